@@ -1,0 +1,21 @@
+// Handing the results link to a browser or the clipboard.
+#pragma once
+
+#include <string>
+
+#include "scan/common/error.h"
+
+namespace velmora {
+
+// "only Internet Explorer found"; recognised by identity (Error::is).
+extern const Error errOnlyIE;
+
+// No error when a browser process was started; errOnlyIE when the default
+// browser is Internet Explorer and no modern browser is installed; otherwise
+// the start's own error.
+Error openBrowser(const std::string& link);
+
+// True when the clipboard tool ran and exited with status 0.
+bool copyToClipboard(const std::string& link);
+
+}  // namespace velmora

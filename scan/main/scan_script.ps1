@@ -1,0 +1,2 @@
+# collector script (placeholder)
+Write-Output "{}"

@@ -1,0 +1,2 @@
+// Implementation of list<T> (included by list.h).
+#pragma once

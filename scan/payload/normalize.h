@@ -1,0 +1,24 @@
+// The normalisers every conversion of the payload builder uses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Printable characters kept, others turned into spaces, spaces collapsed,
+// trademark marks removed, firmware placeholders emptied, cut to `limit`
+// bytes (which may split a multi-byte character).
+std::string clean(std::string_view text, std::size_t limit);
+
+// clean without the placeholder filter.
+std::string cleanKeepingPlaceholders(std::string_view text, std::size_t limit);
+
+// One decimal place, halves away from zero judged on the exact product x*10.
+double round1(double x);
+
+// NaN and negatives give 0, above max gives max, else the whole part.
+int clampInt(double x, int max);
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+// owned by the unicode/normalise work; stub

@@ -1,0 +1,42 @@
+// UTF-8 helpers with Unicode semantics (tables generated from the Unicode
+// Character Database, see tools/gen_unicode_tables.py).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// Decodes one character at s[i]. A byte that does not begin a valid UTF-8
+// sequence (overlong, surrogate, above U+10FFFF, cut short) decodes as
+// U+FFFD with length 1.
+struct Utf8Char {
+    char32_t cp;
+    std::size_t len;
+};
+Utf8Char decodeUtf8(std::string_view s, std::size_t i);
+
+void appendUtf8(std::string& out, char32_t cp);
+
+// Unicode White_Space property.
+bool isUnicodeSpace(char32_t cp);
+
+// General category L, M, N, P or S, or U+0020.
+bool isPrintable(char32_t cp);
+
+// Simple (one-to-one) case mappings.
+char32_t simpleLower(char32_t cp);
+char32_t simpleUpper(char32_t cp);
+
+// Whole-text forms. Invalid bytes are kept as they are.
+std::string toLowerSimple(std::string_view s);
+std::string toUpperSimple(std::string_view s);
+
+// Removes Unicode white space from both ends.
+std::string_view trimSpace(std::string_view s);
+
+}  // namespace velmora
