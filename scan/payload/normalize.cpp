@@ -1,1 +1,120 @@
-// owned by the unicode/normalise work; stub
+#include "scan/payload/normalize.h"
+
+#include <array>
+#include <cmath>
+
+#include "scan/payload/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Trademark marks firmware vendors decorate names with.
+constexpr std::array<std::string_view, 6> kRemovalTexts = {
+    "(R)", "(TM)", "(r)", "(tm)", "\u00AE", "\u2122"};
+
+// Texts firmware leaves in fields it did not fill, in lower case.
+constexpr std::array<std::string_view, 8> kPlaceholderTexts = {
+    "to be filled by o.e.m.", "system product name", "system manufacturer",
+    "default string",         "not applicable",      "none",
+    "o.e.m.",                 "unknown"};
+
+// Printable characters kept; every other character, and every byte that
+// does not start a valid sequence, handled as described in clean().
+std::string keepPrintable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = decodeUtf8(text, i);
+        if (isPrintable(c.cp)) {
+            // An invalid byte becomes the U+FFFD it decoded as.
+            if (c.cp == kReplacementChar) {
+                appendUtf8(out, c.cp);
+            } else {
+                out.append(text.substr(i, c.len));
+            }
+        } else {
+            out.push_back(' ');
+        }
+        i += c.len;
+    }
+    return out;
+}
+
+// Runs of ASCII spaces become one space; none is left at either end.
+std::string collapseSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (char ch : text) {
+        if (ch == ' ') {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out.push_back(' ');
+        pendingSpace = false;
+        out.push_back(ch);
+    }
+    return out;
+}
+
+// One left-to-right pass; what a removal joins together is not searched
+// again. No removal text is a prefix of another, so at most one matches at
+// any position.
+std::string removeTrademarks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        bool removed = false;
+        for (std::string_view mark : kRemovalTexts) {
+            if (text.substr(i, mark.size()) == mark) {
+                i += mark.size();
+                removed = true;
+                break;
+            }
+        }
+        if (!removed) out.push_back(text[i++]);
+    }
+    return out;
+}
+
+bool isPlaceholder(std::string_view text) {
+    const std::string lower = toLowerSimple(text);
+    for (std::string_view placeholder : kPlaceholderTexts) {
+        if (lower == placeholder) return true;
+    }
+    return false;
+}
+
+std::string cleanText(std::string_view text, std::size_t limit,
+                      bool filterPlaceholders) {
+    std::string out = collapseSpaces(removeTrademarks(collapseSpaces(keepPrintable(text))));
+    if (filterPlaceholders && isPlaceholder(out)) return {};
+    // A byte cut: it may split a character, and nothing is trimmed after it.
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+}  // namespace
+
+std::string clean(std::string_view text, std::size_t limit) {
+    return cleanText(text, limit, true);
+}
+
+std::string cleanKeepingPlaceholders(std::string_view text, std::size_t limit) {
+    return cleanText(text, limit, false);
+}
+
+double round1(double x) {
+    // std::round rounds halves away from zero on the exact double value; an
+    // added 0.5 would round first and misjudge values near a half.
+    return std::round(x * 10.0) / 10.0;
+}
+
+int clampInt(double x, int max) {
+    if (std::isnan(x) || x < 0) return 0;
+    if (x > max) return max;
+    return static_cast<int>(x);
+}
+
+}  // namespace velmora

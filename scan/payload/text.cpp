@@ -1,1 +1,153 @@
-// owned by the unicode/normalise work; stub
+#include "scan/payload/text.h"
+
+#include <algorithm>
+
+#include "scan/payload/unicode_tables.h"
+
+namespace velmora {
+
+namespace {
+
+namespace ut = unicode_tables;
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Finds the run that may hold cp and applies its delta; cp unchanged when no
+// run covers it.
+char32_t mapCase(const ut::CaseRun* runs, std::size_t count, char32_t cp) {
+    const ut::CaseRun* end = runs + count;
+    const ut::CaseRun* it = std::upper_bound(
+        runs, end, cp,
+        [](char32_t c, const ut::CaseRun& r) { return c < r.lo; });
+    if (it == runs) return cp;
+    const ut::CaseRun& r = *(it - 1);
+    const char32_t offset = cp - r.lo;
+    if (offset > r.span || offset % r.stride != 0) return cp;
+    return static_cast<char32_t>(static_cast<std::int32_t>(cp) + r.delta);
+}
+
+template <char32_t (*Map)(char32_t)>
+std::string mapText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Char c = decodeUtf8(s, i);
+        if (c.cp == kReplacementChar && c.len == 1) {
+            out.push_back(s[i]);  // an invalid byte stays as it was
+        } else {
+            appendUtf8(out, Map(c.cp));
+        }
+        i += c.len;
+    }
+    return out;
+}
+
+}  // namespace
+
+Utf8Char decodeUtf8(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return {kReplacementChar, 0};
+    const auto at = [&](std::size_t k) {
+        return static_cast<unsigned char>(s[i + k]);
+    };
+    const unsigned char b0 = at(0);
+    if (b0 < 0x80) return {b0, 1};
+
+    constexpr Utf8Char invalid{kReplacementChar, 1};
+    std::size_t len;
+    char32_t cp;
+    char32_t minimum;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, minimum = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, minimum = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, minimum = 0x10000;
+    } else {
+        return invalid;  // continuation byte, C0/C1 (always overlong), F5..FF
+    }
+    if (s.size() - i < len) return invalid;
+    for (std::size_t k = 1; k < len; ++k) {
+        if (!isContinuation(at(k))) return invalid;
+        cp = (cp << 6) | (at(k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return invalid;
+    }
+    return {cp, len};
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementChar;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool isUnicodeSpace(char32_t cp) {
+    switch (cp) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
+        case 0x20: case 0x85: case 0xA0: case 0x1680:
+        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+bool isPrintable(char32_t cp) {
+    if (cp < 0x80) return cp >= 0x20 && cp < 0x7F;  // the ASCII space counts
+    const std::uint32_t* begin = ut::kPrintableBounds;
+    const std::uint32_t* end = begin + ut::kPrintableBoundCount;
+    return (std::upper_bound(begin, end, static_cast<std::uint32_t>(cp)) - begin) % 2 == 1;
+}
+
+char32_t simpleLower(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    return mapCase(ut::kLowerRuns, ut::kLowerRunCount, cp);
+}
+
+char32_t simpleUpper(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+    return mapCase(ut::kUpperRuns, ut::kUpperRunCount, cp);
+}
+
+std::string toLowerSimple(std::string_view s) { return mapText<simpleLower>(s); }
+
+std::string toUpperSimple(std::string_view s) { return mapText<simpleUpper>(s); }
+
+std::string_view trimSpace(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        const Utf8Char c = decodeUtf8(s, begin);
+        if (!isUnicodeSpace(c.cp)) break;
+        begin += c.len;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        // Step back to the start of the last character; an invalid byte is
+        // never white space, so it ends the trim.
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 &&
+               isContinuation(static_cast<unsigned char>(s[start]))) {
+            --start;
+        }
+        const Utf8Char c = decodeUtf8(s, start);
+        if (start + c.len != end || !isUnicodeSpace(c.cp)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
+}  // namespace velmora
