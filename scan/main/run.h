@@ -1,0 +1,41 @@
+// One run of the program: options, banner, consent, scan, payload, link and
+// its hand-over, with every side effect behind a replaceable seam.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/common/error.h"
+#include "scan/common/zoned_time.h"
+#include "scan/main/console_reader.h"
+
+namespace velmora {
+
+struct RunSeams {
+    std::ostream& out;  // the console dialogue
+    std::ostream& err;  // the option parser's messages
+    LineReader& console;
+    std::function<std::string()> checkCode;  // the undivided six digits
+    std::function<ZonedTime()> now;
+    std::function<Result<std::string>(const std::string&)> readFile;
+    std::function<Result<std::string>()> runCollector;
+    std::function<Error(const std::string&)> openBrowser;
+    std::function<bool(const std::string&)> copyToClipboard;
+    std::function<void(std::chrono::milliseconds)> sleep;
+    std::chrono::milliseconds declinePause{3000};
+    std::chrono::milliseconds closeWaitTimeout{180000};
+};
+
+// The exit status: 0, 1, or 2 for a malformed command line.
+int run(const std::vector<std::string>& args, std::string_view programName,
+        RunSeams& seams);
+
+// Leading ASCII digits of a Windows build text as a number (0 when none);
+// large values saturate rather than overflow.
+long leadingBuildNumber(std::string_view build);
+
+}  // namespace velmora
