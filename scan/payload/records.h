@@ -13,9 +13,17 @@ namespace velmora {
 
 // A list-valued member kept as its raw JSON text (empty when the key was
 // missing). It views the raw input bytes and lives only as long as they do.
-// Its entries are read tolerantly by list<T> (list.h).
-struct ListValue {
-    std::string_view json;
+// Its entries are read tolerantly by list<T> (list.h). Only the record
+// reader makes non-empty ones, so the text is always checked JSON.
+class ListValue {
+public:
+    ListValue() = default;
+    std::string_view json() const { return json_; }
+
+private:
+    friend struct RawDecoder;
+    explicit ListValue(std::string_view checkedJson) : json_(checkedJson) {}
+    std::string_view json_;
 };
 
 struct rawSys {

@@ -1,0 +1,262 @@
+#include "scan/payload/json_cursor.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#include "scan/payload/text.h"
+
+namespace velmora {
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+// For a number that does not fit a double: does it lie above the range (as
+// opposed to below it)? Judged from the position of its first significant
+// digit and its exponent.
+bool overflows(std::string_view number) {
+    std::size_t i = number[0] == '-' ? 1 : 0;
+    std::int64_t scale = 0;  // decimal exponent of the first significant digit
+    bool seenSignificant = false, afterPoint = false;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!seenSignificant) {
+            if (c != '0') {
+                seenSignificant = true;
+                if (afterPoint) ++scale;
+            } else if (afterPoint) {
+                --scale;
+            }
+        } else if (!afterPoint) {
+            ++scale;
+        }
+    }
+    if (!seenSignificant) return false;  // zero
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (i < number.size()) {
+        ++i;
+        if (number[i] == '+' || number[i] == '-') negative = number[i++] == '-';
+        for (; i < number.size(); ++i)
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (number[i] - '0');
+    }
+    return scale + (negative ? -exponent : exponent) > 0;
+}
+
+}  // namespace
+
+void JsonCursor::skipSpace() {
+    while (p_ != end_ && isJsonSpace(*p_)) ++p_;
+}
+
+JsonCursor::Kind JsonCursor::kind() {
+    skipSpace();
+    switch (*p_) {
+        case '{': return Kind::Object;
+        case '[': return Kind::Array;
+        case '"': return Kind::String;
+        case 't': return Kind::True;
+        case 'f': return Kind::False;
+        case 'n': return Kind::Null;
+        default: return Kind::Number;
+    }
+}
+
+void JsonCursor::readString(std::string& out) {
+    skipSpace();
+    out.clear();
+    ++p_;  // opening quote
+    for (;;) {
+        const char* run = p_;
+        while (*p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) < 0x80) ++p_;
+        out.append(run, p_);
+        const char c = *p_;
+        if (c == '"') {
+            ++p_;
+            return;
+        }
+        if (c == '\\') {
+            ++p_;
+            const char e = *p_++;
+            switch (e) {
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    char32_t unit = readHex4();
+                    if (unit >= 0xD800 && unit < 0xDC00) {
+                        // A high surrogate forms one character only with a
+                        // low surrogate escape right after it.
+                        if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+                            const char* save = p_;
+                            p_ += 2;
+                            const char32_t low = readHex4();
+                            if (low >= 0xDC00 && low < 0xE000) {
+                                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                            } else {
+                                p_ = save;
+                                unit = kReplacementChar;
+                            }
+                        } else {
+                            unit = kReplacementChar;
+                        }
+                    } else if (unit >= 0xDC00 && unit < 0xE000) {
+                        unit = kReplacementChar;
+                    }
+                    appendUtf8(out, unit);
+                    break;
+                }
+                default: out += e; break;  // " \ /
+            }
+            continue;
+        }
+        // A non-ASCII byte: keep a valid sequence, replace an invalid byte.
+        const std::string_view rest(p_, static_cast<std::size_t>(end_ - p_));
+        const Utf8Char ch = decodeUtf8(rest, 0);
+        if (ch.cp == kReplacementChar && ch.len == 1)
+            appendUtf8(out, kReplacementChar);
+        else
+            out.append(p_, ch.len);
+        p_ += ch.len;
+    }
+}
+
+char32_t JsonCursor::readHex4() {
+    char32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 4 | static_cast<char32_t>(hexValue(*p_++));
+    return v;
+}
+
+bool JsonCursor::readNumber(double& out) {
+    skipSpace();
+    const char* start = p_;
+    while (p_ != end_ && (isDigit(*p_) || *p_ == '-' || *p_ == '+' || *p_ == '.' ||
+                          *p_ == 'e' || *p_ == 'E'))
+        ++p_;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(start, p_, value);
+    (void)ptr;
+    if (ec == std::errc()) {
+        out = value;
+        return true;
+    }
+    const std::string_view text(start, static_cast<std::size_t>(p_ - start));
+    if (overflows(text)) return false;
+    out = text[0] == '-' ? -0.0 : 0.0;
+    return true;
+}
+
+bool JsonCursor::readBool() {
+    skipSpace();
+    const bool value = *p_ == 't';
+    p_ += value ? 4 : 5;
+    return value;
+}
+
+void JsonCursor::skipNull() {
+    skipSpace();
+    p_ += 4;
+}
+
+std::string_view JsonCursor::skipValue() {
+    skipSpace();
+    const char* start = p_;
+    std::size_t depth = 0;
+    do {
+        const char c = *p_;
+        if (c == '"') {
+            ++p_;
+            for (;;) {
+                while (*p_ != '"' && *p_ != '\\') ++p_;
+                if (*p_ == '"') break;
+                p_ += 2;  // an escape: the backslash and the byte after it
+            }
+            ++p_;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++p_;
+        } else if (c == '}' || c == ']') {
+            --depth;
+            ++p_;
+        } else if (c == 't' || c == 'n') {
+            p_ += 4;
+        } else if (c == 'f') {
+            p_ += 5;
+        } else if (isDigit(c) || c == '-') {
+            while (p_ != end_ && (isDigit(*p_) || *p_ == '-' || *p_ == '+' ||
+                                  *p_ == '.' || *p_ == 'e' || *p_ == 'E'))
+                ++p_;
+        } else {
+            ++p_;  // white space, ',' or ':' inside a container
+        }
+    } while (depth > 0);
+    return {start, static_cast<std::size_t>(p_ - start)};
+}
+
+void JsonCursor::enterObject() {
+    skipSpace();
+    ++p_;
+    first_ = true;
+}
+
+bool JsonCursor::nextMember(std::string_view& key, std::string& scratch) {
+    skipSpace();
+    if (*p_ == '}') {
+        ++p_;
+        first_ = false;
+        return false;
+    }
+    if (!first_) {
+        ++p_;  // ','
+        skipSpace();
+    }
+    first_ = false;
+    // Keys without escapes or non-ASCII bytes are used in place.
+    const char* start = p_ + 1;
+    const char* q = start;
+    while (*q != '"' && *q != '\\' && static_cast<unsigned char>(*q) < 0x80) ++q;
+    if (*q == '"') {
+        key = std::string_view(start, static_cast<std::size_t>(q - start));
+        p_ = q + 1;
+    } else {
+        readString(scratch);
+        key = scratch;
+    }
+    skipSpace();
+    ++p_;  // ':'
+    return true;
+}
+
+void JsonCursor::enterArray() {
+    skipSpace();
+    ++p_;
+    first_ = true;
+}
+
+bool JsonCursor::nextElement() {
+    skipSpace();
+    if (*p_ == ']') {
+        ++p_;
+        first_ = false;
+        return false;
+    }
+    if (!first_) ++p_;  // ','
+    first_ = false;
+    return true;
+}
+
+}  // namespace velmora
