@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. native build (build/): unit, end-to-end and collector tests, benchmarks built;
+#   2. the unit and end-to-end tests again under AddressSanitizer and
+#      UndefinedBehaviorSanitizer (build-asan/);
+#   3. the Windows program cross-built with MinGW-w64 and tested under Wine.
+# Installs what a fresh Debian machine lacks first.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "installing dependencies"
+tools/install-deps.sh
+tools/install-pwsh.sh
+tools/install-windows-toolchain.sh
+
+step "native build and tests"
+cmake -S . -B build -G Ninja -DVELMORA_BENCHMARKS=ON \
+      -DVELMORA_PWSH="$repo/.tools/pwsh/pwsh" >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+step "unit and end-to-end tests under ASan and UBSan"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+step "Windows build and tests under Wine"
+tools/test-windows.sh
+
+step "all tests passed"
