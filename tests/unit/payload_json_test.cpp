@@ -1,0 +1,157 @@
+#include "scan/payload/payload_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "scan/common/build_config.h"
+#include "scan/payload/scan_url.h"
+
+namespace velmora {
+namespace {
+
+std::string number(double x) {
+    std::string out;
+    appendJsonNumber(out, x);
+    return out;
+}
+
+std::string quoted(std::string_view s) {
+    std::string out;
+    appendJsonString(out, s);
+    return out;
+}
+
+std::string write(const Payload& p) {
+    auto r = writePayloadJson(p);
+    EXPECT_TRUE(r.ok()) << r.error().text();
+    return r.ok() ? r.value() : std::string();
+}
+
+TEST(PayloadJsonNumber, EcmaScriptLayout) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {-0.0, "-0"},
+        {16, "16"},
+        {15.9, "15.9"},
+        {0.1, "0.1"},
+        {-2.3, "-2.3"},
+        {476.9, "476.9"},
+        {0.000001, "0.000001"},
+        {0.0000015, "0.0000015"},
+        {1.5e-7, "1.5e-7"},
+        {1e-7, "1e-7"},
+        {123456789012345680000.0, "123456789012345680000"},
+        {1e21, "1e+21"},
+        {1.5e300, "1.5e+300"},
+        {-1e21, "-1e+21"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e20, "100000000000000000000"},
+        {4294967296.5, "4294967296.5"},
+    };
+    for (const auto& [x, want] : cases) EXPECT_EQ(number(x), want) << want;
+}
+
+TEST(PayloadJsonString, Escapes) {
+    const std::pair<std::string_view, const char*> cases[] = {
+        {"plain", R"("plain")"},
+        {"a\"b\\c/d", R"("a\"b\\c/d")"},
+        {"\n\r\t", R"("\n\r\t")"},
+        {std::string_view("\0\x01\x1f\b\f", 5), R"("\u0000\u0001\u001f\u0008\u000c")"},
+        {"<a> & b", R"("\u003ca\u003e \u0026 b")"},
+        {"\x7f", "\"\x7f\""},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+        {"\xE2\x80\xA8\xE2\x80\xA9", R"("\u2028\u2029")"},
+        {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},  // a real U+FFFD stays as it is
+        {"\xFF", R"("\ufffd")"},
+        {"a\xC3", R"("a\ufffd")"},                     // cut inside a two-byte character
+        {"\xE2\x82", R"("\ufffd\ufffd")"},             // one escape per stray byte
+        {"\xC0\x80", R"("\ufffd\ufffd")"},             // overlong NUL
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},   // encoded surrogate
+        {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // beyond U+10FFFF
+    };
+    for (const auto& [s, want] : cases) EXPECT_EQ(quoted(s), want) << want;
+}
+
+TEST(PayloadJson, EmptyPayloadWritesOnlyTheAlwaysMembers) {
+    Payload p;
+    p.Code = "123456";
+    p.T = "2024-03-05T14:07:09Z";
+    p.Sys.Type = "unknown";
+    EXPECT_EQ(write(p),
+              R"({"v":1,"c":"123456","t":"2024-03-05T14:07:09Z","sys":{"type":"unknown"},)"
+              R"("os":{},"cpu":{},"ram":{"gb":0},"gpu":null,"disks":null,"vols":null})");
+}
+
+TEST(PayloadJson, FullPayloadInMemberOrder) {
+    Payload p;
+    p.Code = "000001";
+    p.T = "2026-01-01T00:00:00Z";
+    p.Sys = {"Dell & Co", "XPS", "Fam", "laptop"};
+    p.OS = {"Windows", "10.0", "19045.3803", "22H2", "64-bit"};
+    p.CPU = {"CPU", 4, 8, 2400, 2};
+    p.RAM = {15.9, 2, {{8, 3200, "DDR4", "Micron"}, {0, 0, "", ""}}};
+    p.GPU = {{"GPU", 0}, {"GPU2", 4}};
+    p.Disks = {{"", "SSD", "", 477, ""}};
+    p.Vols = {{"C:", 475.7, 201.3, true, "SSD", "NVMe", "int", 1}, {"D:", 0, -0.0, false, "", "", "", 0}};
+    p.Bat = Bat{};
+    p.SB = false;
+    p.TPM = "2.0";
+    p.Up = 0;
+    M m;
+    m.CPULoad = 0;
+    m.FastBoot = false;
+    m.OneDrive = true;
+    p.M = m;
+    p.CID = "abc";
+    EXPECT_EQ(write(p),
+              R"({"v":1,"c":"000001","t":"2026-01-01T00:00:00Z",)"
+              R"("sys":{"mfr":"Dell \u0026 Co","model":"XPS","fam":"Fam","type":"laptop"},)"
+              R"("os":{"name":"Windows","ver":"10.0","build":"19045.3803","disp":"22H2","arch":"64-bit"},)"
+              R"("cpu":{"name":"CPU","cores":4,"threads":8,"mhz":2400,"n":2},)"
+              R"("ram":{"gb":15.9,"slots":2,"sticks":[{"gb":8,"mhz":3200,"type":"DDR4","mfr":"Micron"},{"gb":0}]},)"
+              R"("gpu":[{"name":"GPU"},{"name":"GPU2","vram":4}],)"
+              R"("disks":[{"kind":"SSD","gb":477}],)"
+              R"("vols":[{"l":"C:","gb":475.7,"free":201.3,"sys":true,"kind":"SSD","bus":"NVMe","loc":"int","d":1},)"
+              R"({"l":"D:","gb":0,"free":-0}],)"
+              R"("bat":{},"sb":false,"tpm":"2.0","up":0,)"
+              R"("m":{"cpuLoad":0,"fastBoot":false,"oneDrive":true},"cid":"abc"})");
+}
+
+TEST(PayloadJson, OptionalFloatsOmitNegativeZeroToo) {
+    Payload p;
+    p.GPU = {{"G", -0.0}};
+    EXPECT_NE(write(p).find(R"("gpu":[{"name":"G"}])"), std::string::npos);
+}
+
+TEST(PayloadJson, NonFiniteNumbersMakeTheWriteFail) {
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+        Payload p;
+        p.Vols = {{"C:", 1, bad, false, "", "", "", 0}};
+        const auto r = writePayloadJson(p);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text(), "cannot write a number that is not finite");
+        EXPECT_FALSE(ScanURL(p).ok());
+    }
+}
+
+TEST(ScanUrl, HostThenUrlSafeBase64WithoutPadding) {
+    Payload p;
+    p.Code = "123456";
+    p.Sys.Model = "\xFF\xFE?>>";  // bytes that need 62 and 63 of the alphabet
+    const auto url = ScanURL(p);
+    ASSERT_TRUE(url.ok());
+    const std::string prefix = "https://" + std::string(kResultsHost) + "/#scan=";
+    ASSERT_EQ(url.value().rfind(prefix, 0), 0u) << url.value();
+    const std::string encoded = url.value().substr(prefix.size());
+    EXPECT_EQ(encoded.find_first_of("=+/"), std::string::npos) << encoded;
+    EXPECT_EQ(encoded.rfind("eyJ2IjoxLCJjIjoiMTIzNDU2Ii", 0), 0u);  // {"v":1,"c":"123456"
+}
+
+}  // namespace
+}  // namespace velmora
