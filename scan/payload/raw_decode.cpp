@@ -1,5 +1,6 @@
 #include "scan/payload/raw_decode.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -101,26 +102,55 @@ struct Field {
 };
 
 template <class S>
-const Field<S>* findField(std::span<const Field<S>> fields, std::string_view key) {
+struct FieldMatch {
+    const Field<S>* field = nullptr;
+    bool exact = false;
+};
+
+template <class S>
+FieldMatch<S> findField(std::span<const Field<S>> fields, std::string_view key) {
     for (const Field<S>& f : fields)
-        if (f.key == key) return &f;
+        if (f.key == key) return {&f, true};
     for (const Field<S>& f : fields)
-        if (keyFoldEquals(key, f.key)) return &f;
-    return nullptr;
+        if (keyFoldEquals(key, f.key)) return {&f, false};
+    return {};
+}
+
+// Fields that have an exact key somewhere in the object. A key that only
+// differs in letter case counts for a field just when no exact key exists,
+// wherever in the object that key stands.
+template <class S>
+std::uint32_t fieldsWithExactKey(JsonCursor objectStart, std::span<const Field<S>> fields) {
+    std::uint32_t mask = 0;
+    std::string scratch;
+    std::string_view key;
+    while (objectStart.nextMember(key, scratch)) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].key == key) mask |= std::uint32_t{1} << i;
+        objectStart.skipValue();
+    }
+    return mask;
 }
 
 template <class S>
 void readObject(JsonCursor& c, S& out, std::span<const Field<S>> fields,
                 DecodeState& state, std::string_view parent) {
     c.enterObject();
+    const JsonCursor start = c;
+    std::optional<std::uint32_t> exactKeys;  // worked out on the first case variant
     std::string_view key;
     while (c.nextMember(key, state.keyScratch)) {
-        const Field<S>* field = findField(fields, key);
-        if (!field) {
+        const FieldMatch<S> match = findField(fields, key);
+        bool use = match.field != nullptr;
+        if (use && !match.exact) {
+            if (!exactKeys) exactKeys = fieldsWithExactKey(start, fields);
+            use = !(*exactKeys & (std::uint32_t{1} << (match.field - fields.data())));
+        }
+        if (!use) {
             c.skipValue();
             continue;
         }
-        field->read(c, out, state, Where{parent, field->key});
+        match.field->read(c, out, state, Where{parent, match.field->key});
         if (stopped(state)) return;
     }
 }
@@ -240,6 +270,9 @@ const Field<rawScan> kScan[] = {
     {"up", member<&rawScan::Up>},       {"m", member<&rawScan::M>},
     {"hw", member<&rawScan::HW>},
 };
+
+// fieldsWithExactKey keeps one bit per field.
+static_assert(std::size(kM) <= 32 && std::size(kScan) <= 32);
 
 template <> std::span<const Field<rawSys>> fieldsOf<rawSys>() { return kSys; }
 template <> std::span<const Field<rawOS>> fieldsOf<rawOS>() { return kOS; }

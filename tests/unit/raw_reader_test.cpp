@@ -86,6 +86,12 @@ TEST(RawReaderKeys, ExactKeyWinsOverCaseVariant) {
     EXPECT_EQ(read(R"({"sys":{"MFR":"upper","mfr":"exact"}})").Sys.Mfr, "exact");
     EXPECT_EQ(read(R"({"sys":{"mfr":"exact","Mfr":"upper"}})").Sys.Mfr, "exact");
     EXPECT_EQ(read(R"({"sys":{"pctype":2}})").Sys.PCType, 2);
+    // A case variant counts for nothing when the exact key is there, even
+    // before it: neither its members nor its type.
+    const rawScan both = read(R"({"SYS":{"model":"X"},"sys":{"mfr":"A"},"SB":"text","sb":true})");
+    EXPECT_EQ(both.Sys.Model, "");
+    EXPECT_EQ(both.Sys.Mfr, "A");
+    EXPECT_EQ(both.SB, std::optional<bool>(true));
     // Simple case folding: KELVIN SIGN folds to k, LONG S to s.
     EXPECT_EQ(read("{\"\xC5\xBF" "b\":true}").SB, std::optional<bool>(true));
     EXPECT_EQ(read("{\"m\":{\"cpuLoad\":1,\"tempC\":2}}").M->TempC, std::optional<double>(2));
