@@ -1,5 +1,7 @@
 #include "scan/payload/json_cursor.h"
 
+#include <cstring>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -179,11 +181,13 @@ std::string_view JsonCursor::skipValue() {
     do {
         const char c = *p_;
         if (c == '"') {
-            ++p_;
+            // The closing quote is the first one after an even run of
+            // backslashes; the opening quote bounds the run.
             for (;;) {
-                while (*p_ != '"' && *p_ != '\\') ++p_;
-                if (*p_ == '"') break;
-                p_ += 2;  // an escape: the backslash and the byte after it
+                p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', end_ - p_ - 1));
+                const char* b = p_;
+                while (b[-1] == '\\') --b;
+                if ((p_ - b) % 2 == 0) break;
             }
             ++p_;
         } else if (c == '{' || c == '[') {

@@ -1,5 +1,6 @@
 #include "scan/payload/json_syntax.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isHex(unsigned char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+// Bytes that stand for themselves inside a string: all but the quote, the
+// backslash and the control bytes.
+constexpr auto kPlainStringByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 class Checker {
 public:
@@ -145,7 +154,7 @@ private:
         ++p_;  // opening quote
         for (;;) {
             // Plain bytes: anything but a quote, a backslash or a control byte.
-            while (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\') ++p_;
+            while (p_ != end_ && kPlainStringByte[*p_]) ++p_;
             if (p_ == end_) return endOfInput();
             const unsigned char c = *p_;
             if (c == '"') {

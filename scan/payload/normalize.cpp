@@ -25,6 +25,12 @@ std::string keepPrintable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {  // ASCII: printable from space to tilde
+            out.push_back(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : ' ');
+            ++i;
+            continue;
+        }
         const Utf8Char c = decodeUtf8(text, i);
         if (isPrintable(c.cp)) {
             // An invalid byte becomes the U+FFFD it decoded as.
