@@ -10,6 +10,7 @@ status expected, plus the payload the results link must carry.
 Case keys:
   about     why the case exists
   argv0     the program name to start it under (default "velmora-check")
+  env       variables set over the fixed environment (such as another TZ)
   args      arguments; "{record}" is the written record's path and
             "{missing}" a path in the same folder that does not exist
   stdin     text on standard input, which then reaches its end
@@ -256,7 +257,8 @@ def run_case(path, program, host):
         try:
             done = subprocess.run([argv0] + args, executable=program, cwd=folder,
                                   input=case.get("stdin", "").encode("utf-8"),
-                                  capture_output=True, env=ENVIRONMENT,
+                                  capture_output=True,
+                                  env={**ENVIRONMENT, **case.get("env", {})},
                                   timeout=RUN_LIMIT_SECONDS)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program did not end within {RUN_LIMIT_SECONDS} s") from None
@@ -315,7 +317,7 @@ def main():
     for path in options.cases:
         name = os.path.splitext(os.path.basename(path))[0]
         try:
-            run_case(path, options.program, options.host)
+            run_case(path, os.path.abspath(options.program), options.host)
             print(f"ok   {name}")
         except Failure as e:
             failed += 1
