@@ -335,11 +335,12 @@ if ($bat.Count -gt 0) {
                 $x.LoadXml([System.IO.File]::ReadAllText($rep))
                 $b1 = $x.SelectSingleNode("/*[local-name()='BatteryReport']/*[local-name()='Batteries']/*[local-name()='Battery']")
                 if ($null -ne $b1) {
+                    # One value at a time: an unreadable one keeps those before it.
                     $dc = [int64]$b1.SelectSingleNode("*[local-name()='DesignCapacity']").InnerText
-                    $fc = [int64]$b1.SelectSingleNode("*[local-name()='FullChargeCapacity']").InnerText
-                    $cc = [int64]$b1.SelectSingleNode("*[local-name()='CycleCount']").InnerText
                     if ($dc -gt 0) { $batOut.design = Int $dc }
+                    $fc = [int64]$b1.SelectSingleNode("*[local-name()='FullChargeCapacity']").InnerText
                     if ($fc -gt 0) { $batOut.full = Int $fc }
+                    $cc = [int64]$b1.SelectSingleNode("*[local-name()='CycleCount']").InnerText
                     if ($cc -gt 0 -and $batOut.cycles -eq 0) { $batOut.cycles = Int $cc }
                 }
             }
