@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs PowerShell 7 (as a .NET tool) and the Pester test module, both from
-# NuGet, for the collector script's tests. Idempotent and quiet.
+# Installs PowerShell 7 as a .NET tool from NuGet, for the collector script's
+# tests (plain pwsh scripts; no test module is needed). Idempotent and quiet.
 #   PWSH_TOOL_DIR   where to put PowerShell (default: <repo>/.tools/pwsh)
 set -euo pipefail
 

@@ -1,0 +1,232 @@
+# Static checks of the collector script with PowerShell's own parser: it
+# must run unchanged on Windows PowerShell 2.0 to 5.1, which no machine here
+# has, so constructs of later versions, unguarded newer commands and results
+# that PowerShell 2.0 would not count or index are caught in the text.
+using namespace System.Management.Automation.Language
+
+param(
+    [Parameter(Mandatory = $true)][string]$Tool,
+    [Parameter(Mandatory = $true)][string]$Source
+)
+
+. (Join-Path $PSScriptRoot 'harness.ps1')
+
+
+$text = Get-CollectorScript $Tool
+$tokens = $null
+$parseErrors = $null
+$ast = [Parser]::ParseInput($text, [ref]$tokens, [ref]$parseErrors)
+
+function Find-Ast([scriptblock]$Predicate) { return @($ast.FindAll($Predicate, $true)) }
+function Where-Line($node) { return "line $($node.Extent.StartLineNumber): $($node.Extent.Text.Split("`n")[0].Trim())" }
+function Assert-None([string]$What, $Found) {
+    $found = @($Found | Where-Object { $null -ne $_ })
+    if ($found.Count -gt 0) { throw "${What}:`n" + (($found | ForEach-Object { Where-Line $_ }) -join "`n") }
+}
+
+# The ancestors of a node up to the script, nearest first.
+function Get-Ancestors($node) {
+    $list = New-Object System.Collections.Generic.List[object]
+    for ($p = $node.Parent; $null -ne $p; $p = $p.Parent) { $list.Add($p) }
+    return $list
+}
+
+Test-Case 'the embedded text is the source file, byte for byte' {
+    $src = [System.IO.File]::ReadAllBytes($Source)
+    $emb = [System.Text.Encoding]::ASCII.GetBytes($text)
+    Assert-Equal $src.Length $emb.Length 'length in bytes'
+    for ($i = 0; $i -lt $src.Length; $i++) { if ($src[$i] -ne $emb[$i]) { throw "first difference at byte $i" } }
+}
+
+Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
+    $bytes = [System.IO.File]::ReadAllBytes($Source)
+    $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
+    if ($bad.Count -gt 0) { throw "bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    Write-Host "        the script has $($text.Length) characters"
+    Assert-True ($text.Length -lt 32767) "the script has $($text.Length) characters"
+}
+
+Test-Case 'parses without errors' {
+    if ($parseErrors.Count -gt 0) { throw (($parseErrors | ForEach-Object { "line $($_.Extent.StartLineNumber): $($_.Message)" }) -join "`n") }
+}
+
+Test-Case 'no syntax newer than PowerShell 2.0' {
+    $newTypes = 'ordered', 'pscustomobject', 'System.Management.Automation.PSCustomObject'
+    Assert-None 'class or enum definitions' (Find-Ast { param($n) $n -is [TypeDefinitionAst] })
+    Assert-None 'using statements or $using:' (Find-Ast { param($n) $n -is [UsingStatementAst] -or $n -is [UsingExpressionAst] })
+    Assert-None 'ternary operators' (Find-Ast { param($n) $n -is [TernaryExpressionAst] })
+    Assert-None 'pipeline chains (&&, ||)' (Find-Ast { param($n) $n -is [PipelineChainAst] })
+    Assert-None '-in, -notin, -shl, -shr or ??' (Find-Ast { param($n) $n -is [BinaryExpressionAst] -and "$($n.Operator)" -match '^([IC]?In|[IC]?NotIn|Shl|Shr|QuestionQuestion)$' })
+    Assert-None '??=' (Find-Ast { param($n) $n -is [AssignmentStatementAst] -and "$($n.Operator)" -eq 'QuestionQuestionEquals' })
+    Assert-None '?. or ?[' (Find-Ast { param($n) ($n -is [MemberExpressionAst] -or $n -is [IndexExpressionAst]) -and $n.NullConditional })
+    Assert-None '::new(' (Find-Ast { param($n) $n -is [InvokeMemberExpressionAst] -and $n.Static -and "$($n.Member)" -eq 'new' })
+    Assert-None '.ForEach( or .Where(' (Find-Ast { param($n) $n -is [InvokeMemberExpressionAst] -and -not $n.Static -and "$($n.Member)" -match '^(ForEach|Where)$' })
+    Assert-None '[ordered] or [pscustomobject]' (Find-Ast { param($n) ($n -is [TypeExpressionAst] -or $n -is [TypeConstraintAst]) -and $newTypes -contains $n.TypeName.FullName })
+    Assert-None '$PSItem' (Find-Ast { param($n) $n -is [VariableExpressionAst] -and $n.VariablePath.UserPath -eq 'PSItem' })
+    Assert-None 'Where-Object or ForEach-Object without a script block (simplified syntax)' (Find-Ast { param($n)
+            $n -is [CommandAst] -and $n.GetCommandName() -match '^(Where-Object|where|\?|ForEach-Object|foreach|%)$' -and
+            -not ($n.CommandElements | Select-Object -Skip 1 | Where-Object { $_ -is [ScriptBlockExpressionAst] }) })
+}
+
+Test-Case 'no command or parameter newer than PowerShell 2.0' {
+    $newCommands = 'ConvertTo-Json', 'ConvertFrom-Json', 'Invoke-RestMethod', 'Invoke-WebRequest', 'Get-CimClass', 'New-CimSession',
+        'Get-FileHash', 'Get-ComputerInfo', 'Get-Volume', 'New-TemporaryFile', 'Get-TimeZone', 'Get-Tpm', 'Confirm-SecureBootUEFI'
+    Assert-None 'commands that PowerShell 2.0 lacks' (Find-Ast { param($n) $n -is [CommandAst] -and $newCommands -contains $n.GetCommandName() })
+    $newParameters = '^(Raw|NoNewline|AsHashtable|Depth|File|Directory|AdditionalChildPath|IncludeUserName|Top|AllStats|InformationAction|InformationVariable|infa|iv)$'
+    Assert-None 'parameters that PowerShell 2.0 lacks (Get-Content -Raw and the like)' (Find-Ast { param($n) $n -is [CommandParameterAst] -and $n.ParameterName -match $newParameters })
+    Assert-None '-ErrorAction Ignore' (Find-Ast { param($n)
+            if ($n -isnot [CommandParameterAst] -or $n.ParameterName -notmatch '^(ErrorAction|ea|WarningAction|wa)$') { return $false }
+            $arg = $n.Argument
+            if ($null -eq $arg) {
+                $elements = @($n.Parent.CommandElements)
+                $at = [array]::IndexOf($elements, $n)
+                if ($at + 1 -lt $elements.Count) { $arg = $elements[$at + 1] }
+            }
+            return $arg -is [StringConstantExpressionAst] -and $arg.Value -eq 'Ignore' })
+}
+
+Test-Case 'Storage and Defender commands only behind Has, Get-CimInstance only behind $script:cim' {
+    $guarded = 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus', 'Get-StorageReliabilityCounter', 'Get-MpPreference'
+    $unguarded = foreach ($cmd in (Find-Ast { param($n) $n -is [CommandAst] -and ($guarded + 'Get-CimInstance') -contains $n.GetCommandName() })) {
+        $name = $cmd.GetCommandName()
+        $ok = $false
+        $child = $cmd
+        foreach ($p in (Get-Ancestors $cmd)) {
+            if ($p -is [IfStatementAst]) {
+                foreach ($clause in $p.Clauses) {
+                    if ($clause.Item2 -ne $child) { continue }
+                    $cond = $clause.Item1
+                    if ($name -eq 'Get-CimInstance') {
+                        $ok = $ok -or @($cond.FindAll({ param($n) $n -is [VariableExpressionAst] -and $n.VariablePath.UserPath -eq 'script:cim' }, $true)).Count -gt 0
+                    } else {
+                        $ok = $ok -or @($cond.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Has' -and
+                                    @($n.CommandElements | Where-Object { $_ -is [StringConstantExpressionAst] -and $_.Value -eq $name }).Count -gt 0 }, $true)).Count -gt 0
+                    }
+                }
+            }
+            $child = $p
+        }
+        if (-not $ok) { $cmd }
+    }
+    Assert-None 'unguarded calls' $unguarded
+    $cimSet = @(Find-Ast { param($n) $n -is [AssignmentStatementAst] -and "$($n.Left)" -eq '$script:cim' -and "$($n.Right)" -match "^Has\s+'Get-CimInstance'$" })
+    Assert-Equal 1 $cimSet.Count 'assignments $script:cim = Has ''Get-CimInstance'''
+}
+
+# What PowerShell 2.0 can count or index: an @() result, a .NET method's
+# result (never unrolled), a hash table, $matches, or a variable that only
+# ever holds one of these.
+Test-Case 'every counted or indexed result is an array PowerShell 2.0 can count' {
+    $assignments = @{}
+    foreach ($a in (Find-Ast { param($n) $n -is [AssignmentStatementAst] -and $n.Left -is [VariableExpressionAst] })) {
+        $name = $a.Left.VariablePath.UserPath
+        if (-not $assignments.ContainsKey($name)) { $assignments[$name] = New-Object System.Collections.Generic.List[object] }
+        $assignments[$name].Add($a)
+    }
+    $safeVars = @{ matches = $true }
+    $changed = $true
+    while ($changed) {
+        $changed = $false
+        foreach ($name in $assignments.Keys) {
+            if ($safeVars.ContainsKey($name)) { continue }
+            $all = $true
+            foreach ($a in $assignments[$name]) {
+                $rhs = $a.Right
+                if ("$($a.Operator)" -eq 'PlusEquals') { continue }
+                if ($rhs -is [PipelineAst] -and $rhs.PipelineElements.Count -eq 1) { $rhs = $rhs.PipelineElements[0] }
+                if ($rhs -is [CommandExpressionAst]) { $rhs = $rhs.Expression }
+                $safe = $rhs -is [ArrayExpressionAst] -or $rhs -is [ArrayLiteralAst] -or $rhs -is [HashtableAst] -or
+                    $rhs -is [InvokeMemberExpressionAst] -or
+                    ($rhs -is [CommandAst] -and $rhs.GetCommandName() -eq 'New-Object') -or
+                    ($rhs -is [VariableExpressionAst] -and $safeVars.ContainsKey($rhs.VariablePath.UserPath))
+                if (-not $safe) { $all = $false; break }
+            }
+            if ($all) { $safeVars[$name] = $true; $changed = $true }
+        }
+    }
+    function Test-Countable($target) {
+        if ($target -is [ParenExpressionAst]) {
+            $inner = $target.Pipeline
+            if ($inner -is [PipelineAst] -and $inner.PipelineElements.Count -eq 1 -and $inner.PipelineElements[0] -is [CommandExpressionAst]) {
+                return Test-Countable $inner.PipelineElements[0].Expression
+            }
+            return $false
+        }
+        if ($target -is [ArrayExpressionAst] -or $target -is [InvokeMemberExpressionAst] -or $target -is [HashtableAst]) { return $true }
+        if ($target -is [VariableExpressionAst]) { return $safeVars.ContainsKey($target.VariablePath.UserPath) }
+        return $false
+    }
+    $bad = foreach ($n in (Find-Ast { param($n) ($n -is [IndexExpressionAst]) -or ($n -is [MemberExpressionAst] -and $n -isnot [InvokeMemberExpressionAst] -and "$($n.Member)" -eq 'Count') })) {
+        $target = if ($n -is [IndexExpressionAst]) { $n.Target } else { $n.Expression }
+        if (-not (Test-Countable $target)) { $n }
+    }
+    Assert-None 'counted or indexed without @() (PowerShell 2.0 gives a single object no Count and unrolls arrays)' $bad
+    $bareQ = foreach ($q in (Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' })) {
+        $wrapped = $false
+        foreach ($p in (Get-Ancestors $q)) {
+            if ($p -is [ArrayExpressionAst]) { $wrapped = $true; break }
+            if (($p -is [StatementBlockAst] -and $p.Parent -isnot [ArrayExpressionAst]) -or $p -is [NamedBlockAst]) { break }
+        }
+        if (-not $wrapped) { $q }
+    }
+    Assert-None 'Q results not wrapped in @()' $bareQ
+    $enumerated = Find-Ast { param($n)
+        $n -is [MemberExpressionAst] -and $n -isnot [InvokeMemberExpressionAst] -and "$($n.Member)" -notmatch '^(Count|Length)$' -and
+        ($n.Expression -is [ArrayExpressionAst] -or ($n.Expression -is [VariableExpressionAst] -and $safeVars.ContainsKey($n.Expression.VariablePath.UserPath) -and
+            @($assignments[$n.Expression.VariablePath.UserPath] | Where-Object { $_.Right.Extent.Text -match '^@\(' }).Count -gt 0)) }
+    Assert-None 'properties read from a whole array (member enumeration needs PowerShell 3.0)' $enumerated
+}
+
+Test-Case 'the record is the only output: no exit, no host or stream writes, one final Write-Output' {
+    Assert-None 'exit statements' (Find-Ast { param($n) $n -is [ExitStatementAst] })
+    $writers = 'Write-Host', 'Write-Warning', 'Write-Verbose', 'Write-Debug', 'Write-Information', 'Write-Error', 'Out-Host', 'Out-Default',
+        'Read-Host', 'Out-File', 'Set-Content', 'Add-Content', 'Out-String', 'echo', 'write', 'Write-Progress'
+    Assert-None 'other writers' (Find-Ast { param($n) $n -is [CommandAst] -and $writers -contains $n.GetCommandName() })
+    $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
+    Assert-Equal 1 $outputs.Count 'Write-Output calls'
+    $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
+    Assert-Equal 'Write-Output (J $result)' $last.Extent.Text 'last statement'
+}
+
+Test-Case 'the frame in its order: preferences, GB and Has, $script:cim and Q, ToDate, RefId, JStr, J, then the sections' {
+    $top = @($ast.EndBlock.Statements)
+    Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $top[0].Extent.Text 'first statement'
+    Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $top[1].Extent.Text 'second statement'
+    Assert-True ($top[2].Extent.Text -match '^try \{ \[Console\]::OutputEncoding = \[System\.Text\.Encoding\]::UTF8 \} catch \{') 'third statement sets the UTF-8 output encoding in a try block'
+    function IndexOf([scriptblock]$Predicate) {
+        for ($i = 0; $i -lt $top.Count; $i++) { if (& $Predicate $top[$i]) { return $i } }
+        return -1
+    }
+    $order = @(
+        @('GB', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'GB' })),
+        @('Has', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Has' })),
+        @('$script:cim', (IndexOf { param($s) $s.Extent.Text -like '$script:cim =*' })),
+        @('$script:qerr', (IndexOf { param($s) $s.Extent.Text -like '$script:qerr =*' })),
+        @('Q', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Q' })),
+        @('ToDate', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'ToDate' })),
+        @('RefId', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'RefId' })),
+        @('JStr', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'JStr' })),
+        @('J', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'J' })),
+        @('the first query', (IndexOf { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
+    )
+    for ($i = 0; $i -lt $order.Count; $i++) {
+        Assert-True ($order[$i][1] -ge 0) "$($order[$i][0]) not found at the top level"
+        if ($i -gt 0) { Assert-True ($order[$i][1] -gt $order[$i - 1][1]) "$($order[$i][0]) comes before $($order[$i - 1][0])" }
+    }
+}
+
+Test-Case 'privacy: hardware classes only, no serial, user, computer, label or product property, no other environment variable' {
+    $allowed = 'Win32_ComputerSystem', 'Win32_SystemEnclosure', 'Win32_OperatingSystem', 'Win32_Processor', 'Win32_PhysicalMemory',
+        'Win32_PhysicalMemoryArray', 'Win32_Battery', 'Win32_ComputerSystemProduct', 'Win32_VideoController', 'Win32_DiskDrive',
+        'Win32_LogicalDiskToPartition', 'Win32_LogicalDisk', 'BatteryStaticData', 'BatteryFullChargedCapacity', 'BatteryCycleCount',
+        'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct'
+    Assert-None 'queries of other classes' (Find-Ast { param($n)
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) })
+    $forbidden = '(?i)serial|^(IdentifyingNumber|UserName|User|CSName|DNSHostName|Domain|VolumeName|FileSystemLabel|Label|displayName|RegisteredOwner|RegisteredUser|ProductId|ProviderName|Command|Path|ProcessName|MainWindowTitle|ComputerName)$'
+    Assert-None 'forbidden properties read' (Find-Ast { param($n) $n -is [MemberExpressionAst] -and $n.Member -is [StringConstantExpressionAst] -and $n.Member.Value -match $forbidden })
+    Assert-None 'text naming a serial number' (Find-Ast { param($n) $n -is [StringConstantExpressionAst] -and $n.Value -match '(?i)serial' })
+    Assert-None 'environment variables other than SystemDrive and TEMP' (Find-Ast { param($n)
+            $n -is [VariableExpressionAst] -and $n.VariablePath.DriveName -eq 'env' -and @('SystemDrive', 'TEMP') -notcontains $n.VariablePath.UserPath.Substring(4) })
+}
+
+Complete-Tests

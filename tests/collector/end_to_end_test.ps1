@@ -1,0 +1,134 @@
+# End to end: the collector's record for a mocked machine, fed to the built
+# program with -from-json, gives the expected payload; and the script runs
+# in a real shell started the way the collector launcher starts it.
+param(
+    [Parameter(Mandatory = $true)][string]$Tool,
+    [Parameter(Mandatory = $true)][string]$Program,
+    [Parameter(Mandatory = $true)][string]$Pwsh
+)
+
+. (Join-Path $PSScriptRoot 'harness.ps1')
+
+$text = Get-CollectorScript $Tool
+$work = Join-Path ([System.IO.Path]::GetTempPath()) ('vl-e2e-' + [guid]::NewGuid().ToString('N'))
+[void](New-Item -ItemType Directory -Path $work)
+
+# Runs a program with the null device as standard input; returns its exit
+# status and its standard output and error.
+function Invoke-Process([string]$File, [string[]]$Arguments, [hashtable]$Environment = @{}, [int]$TimeoutSeconds = 120) {
+    $psi = New-Object System.Diagnostics.ProcessStartInfo $File
+    foreach ($a in $Arguments) { $psi.ArgumentList.Add($a) }
+    foreach ($k in $Environment.Keys) { $psi.Environment[$k] = $Environment[$k] }
+    $psi.UseShellExecute = $false
+    $psi.RedirectStandardInput = $true
+    $psi.RedirectStandardOutput = $true
+    $psi.RedirectStandardError = $true
+    $p = [System.Diagnostics.Process]::Start($psi)
+    $p.StandardInput.Close()
+    $out = $p.StandardOutput.ReadToEndAsync()
+    $err = $p.StandardError.ReadToEndAsync()
+    if (-not $p.WaitForExit($TimeoutSeconds * 1000)) {
+        $p.Kill($true)
+        throw "$File did not end within $TimeoutSeconds s"
+    }
+    $p.WaitForExit()
+    return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result }
+}
+
+# The payload in the link that the program prints for a saved record.
+function Get-Payload([string]$RecordText, [string]$Name) {
+    $file = Join-Path $work "$Name.json"
+    [System.IO.File]::WriteAllText($file, $RecordText)
+    $run = Invoke-Process $Program @('-yes', '-no-browser', '-from-json', $file)
+    if ($run.Status -ne 0) { throw "velmora-check ended with status $($run.Status):`n$($run.Out)" }
+    $link = @($run.Out.Split("`n") | Where-Object { $_ -match '^https://' })
+    if ($link.Count -ne 1) { throw "expected one link line, got:`n$($run.Out)" }
+    $b64 = $link[0].Trim() -replace '^https://[^/]+/#scan=', ''
+    Assert-True ($b64 -match '^[A-Za-z0-9_-]+$') "link fragment is not unpadded Base64url: $b64"
+    $b64 = $b64.Replace('-', '+').Replace('_', '/')
+    $b64 += '=' * ((4 - $b64.Length % 4) % 4)
+    return ConvertFrom-JsonText ([System.Text.Encoding]::UTF8.GetString([Convert]::FromBase64String($b64)))
+}
+
+function Remove-Keys($Payload, [string[]]$Paths) {
+    foreach ($path in $Paths) {
+        $parts = $path.Split('.')
+        $node = $Payload
+        for ($i = 0; $i -lt $parts.Count - 1 -and $null -ne $node; $i++) { $node = $node[$parts[$i]] }
+        if ($node -is [System.Collections.IDictionary]) { $node.Remove($parts[-1]) }
+    }
+    return $Payload
+}
+
+$launchTemp = $null
+try {
+    $inProcess = Invoke-Collector $text (Read-Fixture 'win11_laptop')
+    Test-Case 'mocked Windows 11 laptop: the program turns its record into the expected payload' {
+        Assert-WellFormedRun $inProcess
+        $payload = Remove-Keys (Get-Payload $inProcess.Text 'win11') @('c', 't')
+        Assert-Json (Read-Expected 'win11_laptop.payload') $payload 'payload'
+    }
+
+    # The launcher's fixed shell command, encoded for -EncodedCommand:
+    # UTF-16LE bytes in padded standard Base64.
+    $encoded = [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes('Invoke-Expression $env:VL_SCAN_SCRIPT'))
+    $launchTemp = Join-Path $script:VLTempRoot ('vl-e2e-temp-' + [guid]::NewGuid().ToString('N'))
+    $bin = Join-Path $work 'bin'
+    [void](New-Item -ItemType Directory -Path $launchTemp, $bin)
+    $powercfgLog = Join-Path $work 'powercfg.log'
+    $reportFile = Join-Path $work 'report.xml'
+    [System.IO.File]::WriteAllText($reportFile, (Read-Fixture 'win11_laptop').BatteryReport)
+    # A stand-in powercfg.exe on PATH: a real child process that writes the
+    # report to the path after /output.
+    $fake = Join-Path $bin 'powercfg.exe'
+    [System.IO.File]::WriteAllText($fake, @"
+#!/bin/sh
+printf '%s\n' "`$*" >> '$powercfgLog'
+while [ `$# -gt 0 ]; do
+  if [ "`$1" = /output ]; then cp '$reportFile' "`$2"; fi
+  shift
+done
+echo 'Battery life report saved.'
+"@)
+    & chmod +x $fake
+    $shellArgs = @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded)
+    $launch = Invoke-Process $Pwsh $shellArgs @{
+        VL_SCAN_SCRIPT = $text
+        TEMP = $launchTemp
+        SystemDrive = 'C:'
+        PATH = "$bin$([System.IO.Path]::PathSeparator)$env:PATH"
+        PSModulePath = (Join-Path $PSScriptRoot 'launch') + [System.IO.Path]::PathSeparator + $env:PSModulePath
+        VL_TEST_FIXTURE = (Join-Path $PSScriptRoot 'fixtures/win11_laptop.ps1')
+    }
+    $launchOut = $launch.Out.Trim()
+    Write-Host "launched shell: exit status $($launch.Status), $($launchOut.Length) characters of output"
+
+    Test-Case 'launch form: six arguments, the encoded command being 100 characters ending in one =' {
+        Assert-Equal 6 $shellArgs.Count 'arguments'
+        Assert-True ($encoded.Length -eq 100 -and $encoded.EndsWith('=') -and -not $encoded.EndsWith('==')) "encoded command $encoded"
+    }
+    Test-Case 'launch form: the shell ends with status 0 and prints one record line only' {
+        if ($launch.Status -ne 0) { throw "exit status $($launch.Status); standard error:`n$($launch.Err)" }
+        Assert-True ($launchOut.StartsWith('{') -and $launchOut.EndsWith('}')) "output is not one record: $launchOut"
+        Assert-True ($launchOut -notmatch "`n") 'output has more than one line'
+    }
+    Test-Case 'launch form: battery report made by a real child process, and no file left in TEMP' {
+        $ran = @()
+        if (Test-Path -LiteralPath $powercfgLog) { $ran = @(Get-Content -LiteralPath $powercfgLog) }
+        Assert-Equal 1 $ran.Count 'powercfg.exe runs'
+        Assert-True ($ran[0] -match ('^/batteryreport /xml /output ' + [regex]::Escape($launchTemp) + '.vl-bat-[0-9a-f]{32}\.xml$')) "arguments: $($ran[0])"
+        $left = @(Get-ChildItem -LiteralPath $launchTemp -Force | ForEach-Object { $_.Name })
+        Assert-Equal 0 $left.Count "files left: $($left -join ', ')"
+    }
+    Test-Case 'launch form: the program turns the record into the expected payload' {
+        # The registry and processes are real here (and empty on this
+        # system), the drive test too, so its figures vary.
+        $payload = Remove-Keys (Get-Payload $launchOut 'launch') @('c', 't', 'm.diskW', 'm.diskR')
+        Assert-Json (Read-Expected 'win11_launch.payload') $payload 'payload'
+    }
+} finally {
+    Remove-Item -LiteralPath $work -Recurse -Force -ErrorAction SilentlyContinue
+    if ($launchTemp) { Remove-Item -LiteralPath $launchTemp -Recurse -Force -ErrorAction SilentlyContinue }
+}
+
+Complete-Tests

@@ -1,0 +1,80 @@
+# Whole runs of the collector script on three mocked machines, each record
+# compared with the expected one (parsed, so key order does not count).
+# CTest runs it with TZ set to a zone west of UTC (see CMakeLists.txt): the
+# Windows 7 firmware date of 1 January 2020 00:00 UTC then falls in 2019.
+param([Parameter(Mandatory = $true)][string]$Tool)
+
+. (Join-Path $PSScriptRoot 'harness.ps1')
+
+$text = Get-CollectorScript $Tool
+
+function Assert-NoBait($Run) {
+    $found = [regex]::Matches($Run.Text, 'BAIT-[A-Z-]+') | ForEach-Object { $_.Value } | Sort-Object -Unique
+    if ($found) { throw "the record holds values it must never read: $($found -join ', ')" }
+}
+
+function Get-CallLines($Run, [string]$Pattern) {
+    return @($Run.Calls | Where-Object { $_ -like $Pattern })
+}
+
+$w11 = Invoke-Collector $text (Read-Fixture 'win11_laptop')
+Write-Host ("Windows 11 laptop: the script took {0:N2} s under the mocks" -f $w11.Seconds)
+
+Test-Case 'Windows 11 laptop: one well-formed record, nothing else, no file left' { Assert-WellFormedRun $w11 }
+Test-Case 'Windows 11 laptop: record as expected' { Assert-Json (Read-Expected 'win11_laptop') $w11.Record 'record' }
+Test-Case 'Windows 11 laptop: no serial number, name, label or product name in the record' { Assert-NoBait $w11 }
+Test-Case 'Windows 11 laptop: battery report asked once, into TEMP, as four arguments' {
+    Assert-Equal 1 $w11.Powercfg.Count 'powercfg.exe runs'
+    $a = @($w11.Powercfg[0])
+    Assert-Equal 4 $a.Count 'argument count'
+    Assert-Equal '/batteryreport /xml /output' ($a[0..2] -join ' ') 'first three arguments'
+    $expectedPath = '^' + [regex]::Escape($w11.Temp + [System.IO.Path]::DirectorySeparatorChar) + 'vl-bat-[0-9a-f]{32}\.xml$'
+    Assert-True ("$($a[3])" -match $expectedPath) "report path '$($a[3])' is not TEMP\vl-bat-<32 hex digits>.xml"
+}
+Test-Case 'Windows 11 laptop: three load readings with 900 ms between them' {
+    Assert-Equal '900 900' ($w11.Sleeps -join ' ') 'waits'
+    Assert-Equal 4 (@(Get-CallLines $w11 'cim Win32_Processor *').Count) 'Win32_Processor queries (inventory and three readings)'
+}
+Test-Case 'Windows 11 laptop: CIM only, and the Storage commands build the letter map' {
+    Assert-Equal 0 (@(Get-CallLines $w11 'wmi *').Count) 'Get-WmiObject calls'
+    Assert-Equal 0 (@(Get-CallLines $w11 '* Win32_LogicalDiskToPartition *').Count) 'WMI letter-map queries'
+}
+
+if ([TimeZoneInfo]::Local.BaseUtcOffset -ge [TimeSpan]::Zero) {
+    Write-Host "note: the local time zone ($([TimeZoneInfo]::Local.Id)) is not west of UTC, so the firmware year keeps its UTC year here"
+}
+$w7 = Invoke-Collector $text (Read-Fixture 'win7_desktop')
+Write-Host ("Windows 7 desktop: the script took {0:N2} s under the mocks" -f $w7.Seconds)
+
+Test-Case 'Windows 7 desktop: one well-formed record, nothing else, no file left' { Assert-WellFormedRun $w7 }
+Test-Case 'Windows 7 desktop: record as expected' {
+    $expected = Read-Expected 'win7_desktop'
+    # Without a thread count the script takes the logical processors of this machine.
+    $expected.cpu[0].threads = [Environment]::ProcessorCount
+    # The firmware year is the local one.
+    $expected.m.biosYear = [DateTime]::SpecifyKind([DateTime]'2020-01-01', [DateTimeKind]::Utc).ToLocalTime().Year
+    Assert-Json $expected $w7.Record 'record'
+}
+Test-Case 'Windows 7 desktop: no serial number, name, label or product name in the record' { Assert-NoBait $w7 }
+Test-Case 'Windows 7 desktop: WMI namespaces written with backslashes' {
+    $ns = @($w7.Calls | Where-Object { $_ -match ' ns=(\S+)' } | ForEach-Object { ([regex]::Match($_, ' ns=(\S+)')).Groups[1].Value } | Sort-Object -Unique)
+    Assert-Equal 'root\cimv2\Security\MicrosoftTpm root\SecurityCenter2 root\wmi' ($ns -join ' ') 'namespaces asked'
+    Assert-Equal 0 (@(Get-CallLines $w7 'cim *').Count) 'Get-CimInstance calls'
+}
+Test-Case 'Windows 7 desktop: TPM device list asked with the WQL filter' {
+    $pnp = @(Get-CallLines $w7 'wmi Win32_PnPEntity *')
+    Assert-Equal 1 $pnp.Count 'Win32_PnPEntity queries'
+    Assert-Equal "wmi Win32_PnPEntity ns= filter=Name LIKE 'Trusted Platform Module%' OR DeviceID LIKE 'ACPI\\MSFT0101%'" $pnp[0] 'query'
+}
+Test-Case 'Windows 7 desktop: no battery, so neither the battery classes nor powercfg.exe are asked' {
+    Assert-Equal 0 $w7.Powercfg.Count 'powercfg.exe runs'
+    Assert-Equal 0 (@(Get-CallLines $w7 '* Battery*ns=root*').Count) 'battery class queries'
+}
+
+$fail = Invoke-Collector $text (Read-Fixture 'all_fail')
+Write-Host ("Machine where every source fails: the script took {0:N2} s under the mocks" -f $fail.Seconds)
+
+Test-Case 'every source failing: the record is still printed, and nothing else' { Assert-WellFormedRun $fail }
+Test-Case 'every source failing: empty values by the conventions' { Assert-Json (Read-Expected 'all_fail') $fail.Record 'record' }
+
+Complete-Tests
