@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const std::string programName = argc > 0 && argv[0] ? argv[0] : "";
 
     // Never destroyed: a close-wait read may still be using it while the
-    // process ends.
-    auto* console = new StdinLineReader;
+    // process ends. Held in a static so that leak checkers see it as in use.
+    static auto* const console = new StdinLineReader;
 
     RunSeams seams{
         .out = std::cout,
