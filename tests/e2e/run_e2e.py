@@ -79,7 +79,10 @@ USAGE = [
 ]
 
 # A fixed environment: UTC for the time, C messages for the file errors.
+# Sanitizer settings pass through, for runs of an instrumented build.
 ENVIRONMENT = {"TZ": "UTC", "LC_ALL": "C", "PATH": "/usr/bin:/bin"}
+ENVIRONMENT.update({k: v for k, v in os.environ.items()
+                    if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")})
 RUN_LIMIT_SECONDS = 60  # far beyond any case; only a hang gets near it
 
 CODE_LINE = re.compile(r"^  Your check code: (\d{3}) (\d{3})  \(the website", re.M)
