@@ -205,7 +205,7 @@ def decode_link(host, link_host, encoded):
         raise Failure(f"payload is not UTF-8: {e}") from None
 
 
-def check_payload(case, text, code, started, ended):
+def check_payload(case, text, code, started, ended, year):
     # Compact, with the characters that must travel escaped never raw.
     for ch in "<>&\u2028\u2029":
         if ch in text:
@@ -226,7 +226,6 @@ def check_payload(case, text, code, started, ended):
     if not int(started) <= when <= ended:
         raise Failure(f'payload "t" {stamp} is outside the run ({started:.0f}..{ended:.0f})')
 
-    year = time.gmtime(when).tm_year
     expected = substitute_years(case["payload"], year)
     placed = ("object", [(k, code if v == "{code}" else stamp if v == "{time}" else v)
                          for k, v in expected[1]])
@@ -252,7 +251,8 @@ def run_case(path, program, host):
             "argv0": argv0,
         }
         started = time.time()
-        data = record_bytes(case, time.gmtime(started).tm_year)
+        year = time.gmtime(started).tm_year  # one year for the record and the payload
+        data = record_bytes(case, year)
         if data is not None:
             with open(fields["record"], "wb") as f:
                 f.write(data)
@@ -286,7 +286,7 @@ def run_case(path, program, host):
             try:
                 text = decode_link(host, *links[0])
                 check_payload(case, text, code_match.group(1) + code_match.group(2),
-                              started, ended)
+                              started, ended, year)
             except Failure as e:
                 problems.append(str(e))
     elif links:
