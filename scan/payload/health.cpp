@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "scan/payload/normalize.h"
+
 namespace velmora {
 
 std::optional<int> inRange(std::optional<double> value, double min,
@@ -11,7 +13,7 @@ std::optional<int> inRange(std::optional<double> value, double min,
     const double v = *value;
     if (std::isnan(v) || std::isinf(v)) return std::nullopt;
     if (v < min || v > max) return std::nullopt;
-    const double rounded = std::round(v);  // halves away from zero
+    const double rounded = roundHalfAway(v);
     // Callers' bounds fit an int; wider bounds must not reach a UB cast.
     if (rounded < std::numeric_limits<int>::min() ||
         rounded > std::numeric_limits<int>::max()) {

@@ -111,11 +111,19 @@ std::string cleanKeepingPlaceholders(std::string_view text, std::size_t limit) {
     return cleanText(text, limit, false);
 }
 
-double round1(double x) {
-    // std::round rounds halves away from zero on the exact double value; an
-    // added 0.5 would round first and misjudge values near a half.
-    return std::round(x * 10.0) / 10.0;
+double roundHalfAway(double x) {
+    // From 2^52 on every double is whole.
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    // The whole part and the rest are exact, so no half is misjudged (an
+    // added 0.5 would round first). copysign keeps -0.3 at -0.
+    const double whole = std::copysign(static_cast<double>(static_cast<long long>(x)), x);
+    const double rest = x - whole;
+    if (rest >= 0.5) return whole + 1.0;
+    if (rest <= -0.5) return whole - 1.0;
+    return whole;
 }
+
+double round1(double x) { return roundHalfAway(x * 10.0) / 10.0; }
 
 int clampInt(double x, int max) {
     if (std::isnan(x) || x < 0) return 0;

@@ -15,6 +15,12 @@ std::string clean(std::string_view text, std::size_t limit);
 // clean without the placeholder filter.
 std::string cleanKeepingPlaceholders(std::string_view text, std::size_t limit);
 
+// The nearest whole number, halves away from zero, judged on the exact value;
+// NaN and infinities unchanged. Used instead of std::round, which MinGW-w64
+// gets wrong just below a half (0.49999999999999994 gives 1), so that every
+// build computes the same doubles.
+double roundHalfAway(double x);
+
 // One decimal place, halves away from zero judged on the exact product x*10.
 double round1(double x);
 

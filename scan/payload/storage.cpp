@@ -149,7 +149,7 @@ void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
         if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num);
         disk.Model = clean(raw.Model, kModelLimit);
         disk.Bus = busName(raw.Bus);
-        disk.GB = std::round(raw.GB);  // whole gigabytes, halves away from zero
+        disk.GB = roundHalfAway(raw.GB);  // whole gigabytes
         disk.Health = clean(raw.Health, kHealthLimit);
         payload.Disks.push_back(std::move(disk));
 

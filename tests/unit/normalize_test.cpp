@@ -156,5 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{3.9, 10, 3}, ClampCase{0.999, 10, 0}, ClampCase{0, 10, 0},
         ClampCase{2147483646.7, 2147483647, 2147483646}));
 
+TEST(RoundHalfAwayTest, NearestWholeHalvesAwayFromZero) {
+    const struct {
+        double x, want;
+    } cases[] = {
+        {0.49999999999999994, 0.0}, {-0.49999999999999994, -0.0}, {0.5, 1.0},
+        {-0.5, -1.0},  {2.5, 3.0},    {-2.5, -3.0},  {2.4999999999999996, 2.0},
+        {-0.3, -0.0},  {0.0, 0.0},    {-0.0, -0.0},  {4503599627370495.5, 4503599627370496.0},
+        {1e300, 1e300}, {-kInf, -kInf},
+    };
+    for (const auto& c : cases) {
+        const double got = roundHalfAway(c.x);
+        EXPECT_EQ(got, c.want) << std::setprecision(17) << c.x;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << std::setprecision(17) << c.x;
+    }
+    EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
+}
+
 }  // namespace
 }  // namespace velmora
