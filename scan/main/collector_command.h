@@ -1,0 +1,46 @@
+// The pure parts of starting the collector: the shell's file candidates, its
+// arguments, the child's environment and the reading of its output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// The short command on the shell's command line; the script itself travels
+// in the environment variable it names.
+inline constexpr std::string_view kShellCommand = "Invoke-Expression $env:VL_SCAN_SCRIPT";
+inline constexpr std::string_view kScriptVariable = "VL_SCAN_SCRIPT";
+inline constexpr std::string_view kShellName = "powershell.exe";
+
+// The command as "-EncodedCommand" takes it: UTF-16LE bytes in padded
+// standard Base64.
+std::string encodePS(std::string_view command);
+
+// "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+// "-EncodedCommand", encodePS(kShellCommand).
+std::vector<std::string> shellArguments();
+
+// The shell files to try under the Windows folder `root`, in order
+// (Sysnative first: only a 32-bit process on 64-bit Windows sees it).
+// Empty when root is empty.
+std::vector<std::string> powershellCandidates(std::string_view root);
+
+// The environment the shell gets: `inherited` ("NAME=value" entries) in its
+// order with "VL_SCAN_SCRIPT=<script>" appended; names compare without
+// regard to case and the last entry of a name wins, in its place. A
+// SYSTEMROOT entry with `systemRoot` is added last when none is left.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
+                                          std::string_view script,
+                                          std::string_view systemRoot);
+
+// "exit status 2"; from 65536 up in hexadecimal, as "exit status 0xc0000005".
+std::string exitStatusText(std::uint32_t status);
+
+// White space trimmed from both ends, then everything before the first "{"
+// dropped. Text after the record is kept.
+std::string trimCollectorOutput(std::string_view output);
+
+}  // namespace velmora
