@@ -116,7 +116,7 @@ Test-Case 'Storage and Defender commands only behind Has, Get-CimInstance only b
 # What PowerShell 2.0 can count or index: an @() result, a .NET method's
 # result (never unrolled), a hash table, $matches, or a variable that only
 # ever holds one of these.
-Test-Case 'every counted or indexed result is an array PowerShell 2.0 can count' {
+Test-Case 'every counted, indexed or looped-over result is an array PowerShell 2.0 can count' {
     $assignments = @{}
     foreach ($a in (Find-Ast { param($n) $n -is [AssignmentStatementAst] -and $n.Left -is [VariableExpressionAst] })) {
         $name = $a.Left.VariablePath.UserPath
@@ -161,6 +161,16 @@ Test-Case 'every counted or indexed result is an array PowerShell 2.0 can count'
         if (-not (Test-Countable $target)) { $n }
     }
     Assert-None 'counted or indexed without @() (PowerShell 2.0 gives a single object no Count and unrolls arrays)' $bad
+    # PowerShell 2.0 runs a foreach body once for $null. A function's own
+    # parameter is exempt: J tests its type first.
+    $params = @(Find-Ast { param($n) $n -is [ParameterAst] } | ForEach-Object { $_.Name.VariablePath.UserPath })
+    $loops = foreach ($n in (Find-Ast { param($n) $n -is [ForEachStatementAst] })) {
+        $c = $n.Condition
+        if ($c -is [PipelineAst] -and $c.PipelineElements.Count -eq 1 -and $c.PipelineElements[0] -is [CommandExpressionAst]) { $c = $c.PipelineElements[0].Expression }
+        $isParam = $c -is [VariableExpressionAst] -and $params -contains $c.VariablePath.UserPath
+        if (-not $isParam -and -not (Test-Countable $c)) { $n }
+    }
+    Assert-None 'foreach over a value that may be $null or a single object' $loops
     $bareQ = foreach ($q in (Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' })) {
         $wrapped = $false
         foreach ($p in (Get-Ancestors $q)) {
