@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scan/payload/seek_penalty.h"
@@ -179,9 +180,11 @@ protected:
     void SetUp() override {
         FakeProbe::calls.clear();
         FakeProbe::answer = {};
-        seekPenaltyFn = &FakeProbe::probe;
+        installed_ = std::exchange(seekPenaltyFn, &FakeProbe::probe);
     }
-    void TearDown() override { seekPenaltyFn = nullptr; }
+    // The Windows build has its own probe installed; it goes back in place.
+    void TearDown() override { seekPenaltyFn = installed_; }
+    SeekPenaltyFn installed_ = nullptr;
 
     static Disk classify(const rawDisk& raw) {
         Payload p;
@@ -245,11 +248,16 @@ TEST_F(SeekPenaltyHookTest, AtMostOncePerDriveInListOrder) {
 }
 
 TEST(SeekPenaltyAbsentTest, UnknownDrivesStayUnknown) {
-    ASSERT_EQ(seekPenaltyFn, nullptr);
+    // Only the Windows build installs a probe at start-up.
+    const SeekPenaltyFn installed = std::exchange(seekPenaltyFn, nullptr);
+#ifndef _WIN32
+    EXPECT_EQ(installed, nullptr);
+#endif
     Payload p;
     DiskIndex index;
     addDrives(p, {drive("", "SCSI", "0")}, index);
     EXPECT_EQ(p.Disks.at(0).Kind, "Unknown");
+    seekPenaltyFn = installed;
 }
 
 // ---- Volume step -------------------------------------------------------------

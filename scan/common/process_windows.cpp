@@ -1,0 +1,359 @@
+#include "scan/common/process_windows.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "scan/common/command_line.h"
+#include "scan/common/program_lookup.h"
+#include "scan/common/utf16.h"
+
+namespace velmora {
+namespace {
+
+std::wstring wide(std::string_view s) {
+    const std::u16string u = utf8ToUtf16(s);
+    return std::wstring(u.begin(), u.end());
+}
+
+std::string narrow(std::wstring_view s) {
+    return utf16ToUtf8(std::u16string(s.begin(), s.end()));
+}
+
+// Owns one handle; closes it exactly once.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& o) noexcept : h_(o.release()) {}
+    Handle& operator=(Handle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = o.release();
+        }
+        return *this;
+    }
+    ~Handle() { reset(); }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    HANDLE release() {
+        HANDLE h = h_;
+        h_ = nullptr;
+        return h;
+    }
+    void reset() {
+        if (h_) CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+std::string systemMessage(DWORD code) {
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+            FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::string text;
+    if (n != 0 && buf) text = narrow(std::wstring_view(buf, n));
+    if (buf) LocalFree(buf);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' ||
+                             text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty()) text = "Windows error " + std::to_string(code);
+    return text;
+}
+
+Error lastError(std::string_view what) {
+    return Error::New(std::string(what) + ": " + systemMessage(GetLastError()));
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const auto open = [](const std::string& p) {
+        return Handle(CreateFileW(wide(p).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr));
+    };
+    Handle ha = open(a), hb = open(b);
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (!ha || !hb || !GetFileInformationByHandle(ha.get(), &ia) ||
+        !GetFileInformationByHandle(hb.get(), &ib))
+        return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::string currentFolder() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+        if (n == 0) return {};
+        if (n < buf.size()) return narrow(std::wstring_view(buf.data(), n));
+        buf.resize(n);
+    }
+}
+
+// Milliseconds left until the deadline, for the wait functions.
+DWORD remainingMs(Deadline deadline) {
+    if (deadline == kNoDeadline) return INFINITE;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    return static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
+}
+
+Result<std::wstring> environmentBlock(const std::vector<std::string>& entries) {
+    std::wstring block;
+    for (const auto& e : entries) {
+        if (e.find('\0') != std::string::npos)
+            return Error::New("environment entry holds a NUL character");
+        block += wide(e);
+        block += L'\0';
+    }
+    if (entries.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
+Handle openNul(SECURITY_ATTRIBUTES* inherit) {
+    return Handle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, inherit, OPEN_EXISTING,
+                              0, nullptr));
+}
+
+// A pipe whose reading end (ours) is overlapped, so that a read can be
+// abandoned at the deadline; the writing end is the child's standard output.
+Error outputPipe(Handle& ours, Handle& theirs, SECURITY_ATTRIBUTES* inherit) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring name = L"\\\\.\\pipe\\velmora-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(counter++) + L"-" +
+                              std::to_wstring(GetTickCount());
+    ours = Handle(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr));
+    if (!ours) return lastError("create output pipe");
+    theirs = Handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, inherit, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!theirs) return lastError("open output pipe");
+    return {};
+}
+
+struct InputJob {
+    Handle pipe;
+    std::string data;
+};
+
+// Feeds the child's standard input on a thread of its own, so that a child
+// writing output before it reads cannot block us. The job owns its data.
+DWORD WINAPI writeInput(void* arg) {
+    std::unique_ptr<InputJob> job(static_cast<InputJob*>(arg));
+    std::size_t done = 0;
+    while (done < job->data.size()) {
+        DWORD n = 0;
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(job->data.size() - done, 1 << 16));
+        if (!WriteFile(job->pipe.get(), job->data.data() + done, chunk, &n, nullptr)) break;
+        done += n;
+    }
+    return 0;
+}
+
+struct Started {
+    Handle process;
+    Handle outputRead;
+    Handle inputThread;
+};
+
+Result<Started> start(const ProcessSpec& spec, bool waited) {
+    auto path = findProgram(spec.program);
+    if (!path.ok()) return path.error();
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle nul = openNul(&inherit);
+    if (!nul) return lastError("open the null device");
+
+    Started s;
+    Handle childOut, childIn, inputWrite;
+    if (spec.captureOutput && waited) {
+        if (Error e = outputPipe(s.outputRead, childOut, &inherit)) return e;
+    }
+    if (spec.input && waited) {
+        HANDLE r = nullptr, w = nullptr;
+        if (!CreatePipe(&r, &w, &inherit, 0)) return lastError("create input pipe");
+        childIn = Handle(r);
+        inputWrite = Handle(w);
+        SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0);
+    }
+
+    std::wstring block;
+    if (spec.environment) {
+        auto b = environmentBlock(*spec.environment);
+        if (!b.ok()) return b.error();
+        block = std::move(b.value());
+    }
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = childIn ? childIn.get() : nul.get();
+    si.hStdOutput = childOut ? childOut.get() : nul.get();
+    si.hStdError = nul.get();
+
+    const std::wstring app = wide(path.value());
+    std::wstring cmd = wide(windowsCommandLine(path.value(), spec.args));
+    PROCESS_INFORMATION pi{};
+    DWORD flags = CREATE_NO_WINDOW;
+    if (spec.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
+    if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
+                        spec.environment ? block.data() : nullptr, nullptr, &si, &pi))
+        return lastError("start " + path.value());
+    CloseHandle(pi.hThread);
+    s.process = Handle(pi.hProcess);
+
+    if (inputWrite) {
+        auto* job = new InputJob{std::move(inputWrite), *spec.input};
+        s.inputThread = Handle(CreateThread(nullptr, 0, writeInput, job, 0, nullptr));
+        if (!s.inputThread) delete job;  // closing our end gives the child end of input
+    }
+    return s;
+}
+
+// Appends what one overlapped read of the pipe delivers; false when the
+// writing ends are all closed (or the read failed).
+bool finishRead(HANDLE pipe, OVERLAPPED& ov, char* buf, std::string& out, BOOL wait) {
+    DWORD n = 0;
+    const bool ok = GetOverlappedResult(pipe, &ov, &n, wait);
+    out.append(buf, n);
+    return ok;
+}
+
+// Takes what is already in the pipe without waiting for more: a grandchild
+// may hold the writing end open after the child itself has ended.
+void drainAvailable(HANDLE pipe, HANDLE event, char* buf, DWORD size, std::string& out) {
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+            return;
+        OVERLAPPED ov{};
+        ov.hEvent = event;
+        ResetEvent(event);
+        if (!ReadFile(pipe, buf, std::min(size, available), nullptr, &ov) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return;
+        if (!finishRead(pipe, ov, buf, out, TRUE)) return;
+    }
+}
+
+// Reads the child's output while it runs. True when the child ended before
+// the deadline.
+bool collectOutput(HANDLE pipe, HANDLE process, std::string& out, Deadline deadline) {
+    Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) return WaitForSingleObject(process, remainingMs(deadline)) == WAIT_OBJECT_0;
+    static constexpr DWORD kChunk = 16 * 1024;
+    std::string buf(kChunk, '\0');
+    for (;;) {
+        OVERLAPPED ov{};
+        ov.hEvent = event.get();
+        ResetEvent(event.get());
+        if (!ReadFile(pipe, buf.data(), kChunk, nullptr, &ov) &&
+            GetLastError() != ERROR_IO_PENDING)
+            break;  // every writing end closed: the output is complete
+        const HANDLE waitFor[2] = {event.get(), process};
+        const DWORD woke = WaitForMultipleObjects(2, waitFor, FALSE, remainingMs(deadline));
+        if (woke == WAIT_OBJECT_0) {
+            if (!finishRead(pipe, ov, buf.data(), out, FALSE)) break;
+            continue;
+        }
+        CancelIo(pipe);
+        finishRead(pipe, ov, buf.data(), out, TRUE);
+        if (woke != WAIT_OBJECT_0 + 1) return false;  // the deadline
+        drainAvailable(pipe, event.get(), buf.data(), kChunk, out);
+        return true;
+    }
+    return WaitForSingleObject(process, remainingMs(deadline)) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
+Result<ProcessOutcome> runProcess(const ProcessSpec& spec, Deadline deadline) {
+    auto started = start(spec, true);
+    if (!started.ok()) return started.error();
+    Started& s = started.value();
+
+    ProcessOutcome outcome;
+    const bool ended =
+        s.outputRead
+            ? collectOutput(s.outputRead.get(), s.process.get(), outcome.output, deadline)
+            : WaitForSingleObject(s.process.get(), remainingMs(deadline)) == WAIT_OBJECT_0;
+    if (!ended) {
+        // A kill, not a request to stop. When it fails the child has just
+        // ended on its own and its own status stands.
+        outcome.timedOut = TerminateProcess(s.process.get(), 1) != 0;
+        WaitForSingleObject(s.process.get(), INFINITE);
+    }
+    if (s.inputThread) {
+        // The child has ended, so its end of the pipe is closed and the
+        // writer returns; a grandchild holding it open is cut off.
+        if (WaitForSingleObject(s.inputThread.get(), 5000) != WAIT_OBJECT_0) {
+            CancelSynchronousIo(s.inputThread.get());
+            WaitForSingleObject(s.inputThread.get(), 5000);
+        }
+    }
+    DWORD code = 1;
+    if (!GetExitCodeProcess(s.process.get(), &code)) code = 1;
+    outcome.exitCode = code;
+    return outcome;
+}
+
+Error startProcess(const ProcessSpec& spec) {
+    auto started = start(spec, false);
+    return started.ok() ? Error{} : started.error();
+}
+
+Result<std::string> findProgram(std::string_view name) {
+    const FileProbe probe{
+        .isFile = [](const std::string& p) { return isFile(p); },
+        .sameFile = sameFile,
+    };
+    return lookupProgram(name, {getEnv("PATH"), getEnv("PATHEXT"), currentFolder()}, probe);
+}
+
+bool isFile(std::string_view path) {
+    const DWORD a = GetFileAttributesW(wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return env;
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) env.push_back(narrow(p));
+    FreeEnvironmentStringsW(block);
+    return env;
+}
+
+std::string getEnv(std::string_view name) {
+    const std::wstring n = wide(name);
+    std::wstring buf(256, L'\0');
+    for (;;) {
+        SetLastError(0);
+        const DWORD got = GetEnvironmentVariableW(n.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+        if (got == 0) return {};
+        if (got < buf.size()) return narrow(std::wstring_view(buf.data(), got));
+        buf.resize(got);
+    }
+}
+
+bool pathExists(std::string_view path) {
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+// Starting child processes on Windows from a program file and an argument
+// list (never a command string for a shell).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/common/error.h"
+
+namespace velmora {
+
+struct ProcessSpec {
+    // A path, or a bare name looked up in the folders of PATH (see findProgram).
+    std::string program;
+    std::vector<std::string> args;
+    // "NAME=value" entries handed over in this order; absent: inherited.
+    std::optional<std::vector<std::string>> environment;
+    // Written whole to the child's standard input, which is then closed;
+    // absent: the null device.
+    std::optional<std::string> input;
+    // Standard output captured whole; otherwise the null device. Standard
+    // error always goes to the null device.
+    bool captureOutput = false;
+};
+
+struct ProcessOutcome {
+    std::uint32_t exitCode = 0;
+    bool timedOut = false;  // killed at the time limit (exit code 1)
+    std::string output;
+};
+
+using Deadline = std::chrono::steady_clock::time_point;
+inline constexpr Deadline kNoDeadline = Deadline::max();
+
+// Runs the program to its end. At the deadline the child is terminated with
+// exit code 1 and the outcome says timedOut. An error only when the child
+// could not be started.
+Result<ProcessOutcome> runProcess(const ProcessSpec& spec, Deadline deadline);
+
+// Starts the program and lets it run on its own; its standard input and
+// output are the null device whatever the spec asks for.
+Error startProcess(const ProcessSpec& spec);
+
+// The file a program name stands for, by lookupProgram's rules with this
+// process's PATH, PATHEXT and current folder.
+Result<std::string> findProgram(std::string_view name);
+
+// The current process's environment, in its order ("=C:=C:\dir" entries too).
+std::vector<std::string> currentEnvironment();
+
+// The value of an environment variable; empty when unset.
+std::string getEnv(std::string_view name);
+
+// True when the path names an existing file system entry.
+bool pathExists(std::string_view path);
+
+// True when the path names an existing file (not a folder).
+bool isFile(std::string_view path);
+
+}  // namespace velmora

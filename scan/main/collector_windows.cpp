@@ -1,0 +1,39 @@
+#include "scan/main/collector_windows.h"
+
+#include "scan/common/process_windows.h"
+#include "scan/main/collector.h"
+#include "scan/main/collector_command.h"
+#include "scan/main/scan_script.h"
+
+namespace velmora {
+
+std::string powershellPath() {
+    std::string root = getEnv("SystemRoot");
+    if (root.empty()) root = getEnv("windir");
+    for (const auto& candidate : powershellCandidates(root))
+        if (pathExists(candidate)) return candidate;
+    return std::string(kShellName);
+}
+
+Result<std::string> runCollectorWithin(std::chrono::milliseconds limit) {
+    const Deadline deadline = std::chrono::steady_clock::now() + limit;
+    const auto fail = [](const std::string& why) {
+        return Error::New("Windows didn't return the hardware info (" + why + ")");
+    };
+
+    ProcessSpec spec;
+    spec.program = powershellPath();
+    spec.args = shellArguments();
+    spec.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
+    spec.captureOutput = true;
+
+    auto run = runProcess(spec, deadline);
+    if (!run.ok()) return fail(run.error().text());
+    const ProcessOutcome& out = run.value();
+    if (out.timedOut || out.exitCode != 0) return fail(exitStatusText(out.exitCode));
+    return trimCollectorOutput(out.output);
+}
+
+Result<std::string> runCollector() { return runCollectorWithin(kCollectorTimeLimit); }
+
+}  // namespace velmora
