@@ -1,0 +1,222 @@
+// The collector launch against a stand-in powershell.exe.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "scan/main/collector.h"
+#include "scan/main/collector_command.h"
+#include "scan/main/collector_windows.h"
+#include "scan/main/scan_script.h"
+#include "tests/windows/wine_support.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kRecord[] = R"({"os":{"build":"19045"},"cpu":[{"name":"Test CPU"}]})";
+const char kShellTail[] = "\\WindowsPowerShell\\v1.0\\powershell.exe";
+
+class CollectorWineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windows_ = temp_.path() / "Windows";
+        records_ = temp_.path() / "records";
+        fs::create_directories(records_);
+        shell_ = installStandin(windows_ / "System32" / "WindowsPowerShell" / "v1.0",
+                                "powershell.exe");
+        env_.set("SystemRoot", windows_.string());
+        env_.set("windir", windows_.string());
+        env_.set("VL_STANDIN_DIR", records_.string());
+        for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT"})
+            env_.unset(std::string("VL_STANDIN_POWERSHELL_") + s);
+    }
+
+    // The stand-in shell prints these bytes.
+    void shellPrints(const std::string& bytes) {
+        const fs::path file = temp_.path() / "shell-output.txt";
+        std::ofstream(file, std::ios::binary) << bytes;
+        env_.set("VL_STANDIN_POWERSHELL_OUTPUT", file.string());
+    }
+
+    std::optional<StandinRecord> shellRecord() { return readRecord(records_, "powershell"); }
+
+    TempFolder temp_;
+    EnvironmentGuard env_;
+    fs::path windows_, records_, shell_;
+};
+
+TEST_F(CollectorWineTest, ShellCandidatesFromSystemRootThenWindir) {
+    const std::string root = windows_.string();
+    const fs::path other = temp_.path() / "Other";
+    installStandin(other / "Sysnative" / "WindowsPowerShell" / "v1.0", "powershell.exe");
+    installStandin(other / "System32" / "WindowsPowerShell" / "v1.0", "powershell.exe");
+    fs::create_directories(temp_.path() / "Empty");
+    struct Case {
+        const char* systemRoot;  // nullptr: unset
+        const char* windir;
+        std::string expected;
+    } cases[] = {
+        {"W", "W", root + "\\System32" + kShellTail},
+        {"W\\", nullptr, root + "\\System32" + kShellTail},
+        {"", "W", root + "\\System32" + kShellTail},
+        {nullptr, "W\\", root + "\\System32" + kShellTail},
+        {"O", "W", other.string() + "\\Sysnative" + kShellTail},
+        // A root without the shell is not made up for by windir.
+        {"E", "W", "powershell.exe"},
+        {nullptr, nullptr, "powershell.exe"},
+        {"", "", "powershell.exe"},
+    };
+    const auto expand = [&](const char* v) {
+        std::string s(v);
+        if (s.starts_with("W")) return root + s.substr(1);
+        if (s.starts_with("O")) return other.string() + s.substr(1);
+        if (s.starts_with("E")) return (temp_.path() / "Empty").string() + s.substr(1);
+        return s;
+    };
+    for (const auto& c : cases) {
+        EnvironmentGuard env;
+        if (c.systemRoot) env.set("SystemRoot", expand(c.systemRoot));
+        else env.unset("SystemRoot");
+        if (c.windir) env.set("windir", expand(c.windir));
+        else env.unset("windir");
+        EXPECT_EQ(powershellPath(), c.expected)
+            << (c.systemRoot ? c.systemRoot : "(unset)") << " / " << (c.windir ? c.windir : "(unset)");
+    }
+}
+
+TEST_F(CollectorWineTest, RecordTakenFromTheOutputWithMarksAndBlankLinesAround) {
+    shellPrints("\xef\xbb\xbf\r\n\r\n  " + std::string(kRecord) + "  \r\n\r\n");
+    env_.set("VL_STANDIN_POWERSHELL_STDERR", "a warning on standard error");
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value(), kRecord);
+
+    const auto rec = shellRecord();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(fs::path(rec->program), shell_);
+    EXPECT_EQ(rec->args, shellArguments());
+    EXPECT_EQ(rec->args.back().size(), 100u);
+    EXPECT_EQ(rec->cmdline.find("VL_SCAN_SCRIPT"), std::string::npos);
+    // Standard input and error are the null device, output a pipe of ours.
+    EXPECT_EQ(rec->stdinType, FILE_TYPE_CHAR);
+    EXPECT_EQ(rec->stdinData, "");
+    EXPECT_EQ(rec->stderrType, FILE_TYPE_CHAR);
+    EXPECT_EQ(rec->stdoutType, FILE_TYPE_PIPE);
+}
+
+TEST_F(CollectorWineTest, ShellSeesTheScriptOnceWhateverWasInherited) {
+    env_.set("vl_scan_script", "stale value in lower case");
+    env_.unset("SYSTEMROOT");  // the child still gets one
+    env_.set("VELMORA_KEEP", "kept");
+    shellPrints(kRecord);
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    const auto rec = shellRecord();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(environmentValues(rec->environment, "VL_SCAN_SCRIPT"),
+              std::vector<std::string>{std::string(scanScript)});
+    EXPECT_EQ(environmentValues(rec->environment, "VELMORA_KEEP"), std::vector<std::string>{"kept"});
+    EXPECT_EQ(environmentValues(rec->environment, "SYSTEMROOT").size(), 1u);
+}
+
+TEST_F(CollectorWineTest, TextAfterTheRecordStaysAndNoBraceKeepsAll) {
+    shellPrints(std::string(kRecord) + "\r\nWARNING: after\r\n");
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value(), std::string(kRecord) + "\r\nWARNING: after");
+
+    shellPrints("\r\n");
+    got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value(), "");
+}
+
+TEST_F(CollectorWineTest, LargeOutputIsCapturedWhole) {
+    // Far beyond any pipe buffer: the child would block if we did not read
+    // while it runs.
+    const std::string big = "{\"pad\":\"" + std::string(3 << 20, 'x') + "\"}";
+    shellPrints(big);
+    auto got = runCollectorWithin(120s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value().size(), big.size());
+    EXPECT_EQ(got.value(), big);
+}
+
+TEST_F(CollectorWineTest, NonZeroExitDiscardsTheOutput) {
+    shellPrints(kRecord);
+    const struct {
+        const char* status;
+        const char* text;
+    } cases[] = {
+        {"2", "Windows didn't return the hardware info (exit status 2)"},
+        {"65535", "Windows didn't return the hardware info (exit status 65535)"},
+        {"0xC0000005", "Windows didn't return the hardware info (exit status 0xc0000005)"},
+    };
+    for (const auto& c : cases) {
+        EnvironmentGuard env;
+        env.set("VL_STANDIN_POWERSHELL_EXIT", c.status);
+        auto got = runCollectorWithin(60s);
+        ASSERT_FALSE(got.ok()) << c.status;
+        EXPECT_EQ(got.error().text(), c.text);
+    }
+}
+
+TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimit) {
+    shellPrints(kRecord);
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    auto got = runCollectorWithin(3s);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
+
+    const auto rec = shellRecord();
+    ASSERT_TRUE(rec);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(rec->pid));
+    if (process != nullptr) {  // still known to the system: it must have ended
+        EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+}
+
+TEST_F(CollectorWineTest, BareNameComesFromPathNeverFromTheCurrentFolder) {
+    env_.set("SystemRoot", "");
+    env_.unset("windir");
+    const fs::path bin = temp_.path() / "bin";
+    const fs::path onPath = installStandin(bin, "powershell.exe");
+    env_.set("PATH", bin.string());
+    shellPrints(kRecord);
+
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    ASSERT_TRUE(shellRecord());
+    EXPECT_EQ(fs::path(shellRecord()->program), onPath);
+
+    // A different powershell.exe in the current folder makes the start fail,
+    // and neither file runs.
+    const fs::path here = temp_.path() / "here";
+    installStandin(here, "powershell.exe");
+    fs::remove(records_ / "powershell.rec");
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    SetCurrentDirectoryW(here.c_str());
+    got = runCollectorWithin(60s);
+    SetCurrentDirectoryW(saved);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().text(),
+              "Windows didn't return the hardware info (\"powershell.exe\": a different file of "
+              "that name is in the current folder)");
+    EXPECT_FALSE(shellRecord());
+
+    // Nothing on PATH either: the start failure is the message.
+    env_.set("PATH", (temp_.path() / "nothing").string());
+    got = runCollectorWithin(60s);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().text(),
+              "Windows didn't return the hardware info (\"powershell.exe\": executable file not "
+              "found in %PATH%)");
+}
+
+}  // namespace
+}  // namespace velmora::testing

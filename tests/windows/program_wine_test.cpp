@@ -1,0 +1,155 @@
+// The whole program, velmora-check.exe, with a stand-in shell and browser.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "scan/common/process_windows.h"
+#include "scan/main/collector_windows.h"
+#include "scan/main/scan_script.h"
+#include "tests/windows/wine_support.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kLinkStart[] = "https://results.velmora.example/#scan=";
+
+std::string sampleRecord() {
+    std::ifstream in(fs::path(VELMORA_SOURCE_DIR) / "samples" / "scan.json", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of the program's output, without line ends.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Wine hands every process its own SystemRoot, whatever the parent's was, so
+// the program finds the Wine prefix's powershell.exe: the stand-in takes that
+// file's place for the test.
+class SystemShellSwap {
+public:
+    SystemShellSwap() : shell_(powershellPath()), saved_(shell_.string() + ".velmora-saved") {
+        if (!shell_.is_absolute()) return;  // no shell file to stand in for
+        if (fs::exists(shell_) && !fs::exists(saved_)) fs::rename(shell_, saved_);
+        fs::copy_file(programFolder() / "standin.exe", shell_, fs::copy_options::overwrite_existing);
+    }
+    ~SystemShellSwap() {
+        std::error_code ignored;
+        if (!fs::exists(saved_, ignored)) return;
+        fs::remove(shell_, ignored);
+        fs::rename(saved_, shell_, ignored);
+    }
+    bool swapped() const { return shell_.is_absolute(); }
+
+private:
+    fs::path shell_, saved_;
+};
+
+class ProgramWineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(shell_.swapped()) << "no powershell.exe under SystemRoot";
+        records_ = temp_.path() / "records";
+        bin_ = temp_.path() / "bin";
+        fs::create_directories(records_);
+        installStandin(bin_, "rundll32.exe");
+        installStandin(bin_, "clip.exe");
+        const fs::path output = temp_.path() / "shell-output.txt";
+        std::ofstream(output, std::ios::binary) << "\xef\xbb\xbf\r\n" << sampleRecord() << "\r\n";
+        env_.set("PATH", bin_.string() + ";" + getEnv("PATH"));
+        env_.set("VL_STANDIN_DIR", records_.string());
+        env_.set("VL_STANDIN_POWERSHELL_OUTPUT", output.string());
+        env_.set("VL_STANDIN_POWERSHELL_STDERR", "SHELL-STDERR-MARKER");
+        env_.unset("VL_STANDIN_POWERSHELL_EXIT");
+    }
+
+    // Runs velmora-check.exe to its end; standard input is at its end at once.
+    ProcessOutcome runProgram(const std::vector<std::string>& args) {
+        ProcessSpec spec;
+        spec.program = (programFolder() / "velmora-check.exe").string();
+        spec.args = args;
+        spec.input = "";
+        spec.captureOutput = true;
+        auto run = runProcess(spec, std::chrono::steady_clock::now() + 300s);
+        EXPECT_TRUE(run.ok()) << run.error().text();
+        return run.ok() ? run.value() : ProcessOutcome{};
+    }
+
+    TempFolder temp_;
+    EnvironmentGuard env_;
+    BrowserRegistry registry_;
+    SystemShellSwap shell_;
+    fs::path records_, bin_;
+};
+
+TEST_F(ProgramWineTest, ScanOpensTheBrowserOnTheLink) {
+    const ProcessOutcome out = runProgram({"-yes"});
+    EXPECT_FALSE(out.timedOut);
+    EXPECT_EQ(out.exitCode, 0u) << out.output;
+    const auto lines = linesOf(out.output);
+    EXPECT_TRUE(hasLine(lines, "  Opening your results on the Velmora website...")) << out.output;
+    EXPECT_EQ(out.output.find("SHELL-STDERR-MARKER"), std::string::npos);
+
+    const auto shell = readRecord(records_, "powershell");
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(environmentValues(shell->environment, "VL_SCAN_SCRIPT"),
+              std::vector<std::string>{std::string(scanScript)});
+
+    const auto browser = awaitRecord(records_, "rundll32", 60s);
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(browser->args.size(), 2u);
+    EXPECT_EQ(browser->args[0], "url.dll,FileProtocolHandler");
+    const std::string& link = browser->args[1];
+    ASSERT_TRUE(link.starts_with(kLinkStart)) << link;
+    const std::string payload = base64UrlDecode(link.substr(sizeof kLinkStart - 1));
+    EXPECT_NE(payload.find("\"name\":\"11th Gen Intel Core i7-1165G7 @ 2.80GHz\""), std::string::npos) << payload;
+    EXPECT_NE(payload.find("\"cid\":"), std::string::npos) << payload;
+}
+
+TEST_F(ProgramWineTest, ShellFailureEndsWithItsExitStatus) {
+    env_.set("VL_STANDIN_POWERSHELL_EXIT", "3");
+    const ProcessOutcome out = runProgram({"-yes"});
+    EXPECT_EQ(out.exitCode, 1u);
+    const auto lines = linesOf(out.output);
+    EXPECT_TRUE(hasLine(lines, "  Sorry, the check didn't work: Windows didn't return the hardware "
+                               "info (exit status 3)"))
+        << out.output;
+    EXPECT_TRUE(hasLine(lines, "  You can still answer a few questions on the website instead."));
+    EXPECT_TRUE(hasLine(lines, "  Press Enter to close this window."));
+    EXPECT_FALSE(readRecord(records_, "rundll32"));
+}
+
+TEST_F(ProgramWineTest, OnlyInternetExplorerShowsAndCopiesTheLink) {
+    registry_.setUserChoice("IE.HTTPS");
+    const ProcessOutcome out = runProgram({"-yes"});
+    EXPECT_EQ(out.exitCode, 0u) << out.output;
+    const auto lines = linesOf(out.output);
+    EXPECT_TRUE(hasLine(lines, "  this link into its address bar:")) << out.output;
+    EXPECT_TRUE(hasLine(lines, "  (The link is already copied - just press Ctrl+V in the address bar.)"))
+        << out.output;
+    const auto clip = readRecord(records_, "clip");
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->stdinData.starts_with(kLinkStart));
+    EXPECT_TRUE(hasLine(lines, "  " + clip->stdinData));
+    EXPECT_FALSE(readRecord(records_, "rundll32"));
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,124 @@
+// A stand-in for the tools the program starts (powershell.exe, the browsers,
+// rundll32.exe, clip.exe). Copied under the tool's name; the copy's base name
+// in upper case (ROLE) selects its settings:
+//   VL_STANDIN_DIR           folder for the record <role>.rec (none: no record)
+//   VL_STANDIN_<ROLE>_OUTPUT file whose bytes are written to standard output
+//   VL_STANDIN_<ROLE>_STDERR text written to standard error
+//   VL_STANDIN_<ROLE>_HANG   "1": never end (after the output)
+//   VL_STANDIN_<ROLE>_EXIT   exit status (decimal, or hexadecimal with 0x)
+// The record holds the program file, the command line, the process id, the
+// arguments as CommandLineToArgvW splits them, the kinds of the three
+// standard handles, everything read from standard input and the whole
+// environment.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string utf8(const wchar_t* s, int n = -1) {
+    if (n < 0) n = static_cast<int>(wcslen(s));
+    if (n == 0) return {};
+    const int len = WideCharToMultiByte(CP_UTF8, 0, s, n, nullptr, 0, nullptr, nullptr);
+    std::string out(len, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s, n, out.data(), len, nullptr, nullptr);
+    return out;
+}
+
+std::wstring env(const std::wstring& name) {
+    wchar_t buf[4096];
+    const DWORD n = GetEnvironmentVariableW(name.c_str(), buf, 4096);
+    return n == 0 || n >= 4096 ? std::wstring() : std::wstring(buf, n);
+}
+
+void field(std::string& rec, const char* key, const std::string& value) {
+    rec += key;
+    rec += ' ';
+    rec += std::to_string(value.size());
+    rec += ':';
+    rec += value;
+    rec += '\n';
+}
+
+std::string readAll(HANDLE h) {
+    std::string data;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) data.append(buf, n);
+    return data;
+}
+
+void writeAll(HANDLE h, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        DWORD n = 0;
+        if (!WriteFile(h, data.data() + done, static_cast<DWORD>(data.size() - done), &n, nullptr))
+            return;
+        done += n;
+    }
+}
+
+std::string fileBytes(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string data = readAll(f);
+    CloseHandle(f);
+    return data;
+}
+
+// Written under a temporary name and then renamed, so that a reader never
+// sees half a record.
+void saveRecord(const std::wstring& dir, const std::wstring& role, const std::string& rec) {
+    const std::wstring tmp = dir + L"\\" + role + L".rec.tmp";
+    const std::wstring final = dir + L"\\" + role + L".rec";
+    HANDLE f = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    writeAll(f, rec);
+    CloseHandle(f);
+    MoveFileExW(tmp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int main() {
+    wchar_t self[MAX_PATH];
+    const DWORD selfLen = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring role(self, selfLen);
+    role = role.substr(role.find_last_of(L"\\/") + 1);
+    role = role.substr(0, role.find_last_of(L'.'));
+    std::wstring upper = role;
+    for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+    const std::wstring prefix = L"VL_STANDIN_" + upper + L"_";
+
+    std::string rec;
+    field(rec, "program", utf8(self, static_cast<int>(selfLen)));
+    field(rec, "cmdline", utf8(GetCommandLineW()));
+    field(rec, "pid", std::to_string(GetCurrentProcessId()));
+    int argc = 0;
+    if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        for (int i = 1; i < argc; ++i) field(rec, "arg", utf8(argv[i]));
+        LocalFree(argv);
+    }
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    field(rec, "stdin-type", std::to_string(GetFileType(in)));
+    field(rec, "stdout-type", std::to_string(GetFileType(GetStdHandle(STD_OUTPUT_HANDLE))));
+    field(rec, "stderr-type", std::to_string(GetFileType(GetStdHandle(STD_ERROR_HANDLE))));
+    field(rec, "stdin", readAll(in));
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p; p += wcslen(p) + 1) field(rec, "env", utf8(p));
+        FreeEnvironmentStringsW(block);
+    }
+    const std::wstring dir = env(L"VL_STANDIN_DIR");
+    if (!dir.empty()) saveRecord(dir, role, rec);
+
+    const std::wstring output = env(prefix + L"OUTPUT");
+    if (!output.empty()) writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
+    const std::wstring err = env(prefix + L"STDERR");
+    if (!err.empty()) writeAll(GetStdHandle(STD_ERROR_HANDLE), utf8(err.c_str()));
+    if (env(prefix + L"HANG") == L"1") Sleep(INFINITE);
+    const std::wstring status = env(prefix + L"EXIT");
+    ExitProcess(status.empty() ? 0 : static_cast<UINT>(wcstoul(status.c_str(), nullptr, 0)));
+}

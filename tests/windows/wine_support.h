@@ -1,0 +1,102 @@
+// Helpers for the tests that start real Windows processes (under Wine on
+// Linux): temporary folders, environment changes undone at the end, the
+// stand-in tool's records, and registry changes through reg.exe.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::testing {
+
+namespace fs = std::filesystem;
+
+// The folder of the running test program; standin.exe and velmora-check.exe
+// are built beside it.
+fs::path programFolder();
+
+// A new empty folder under TEMP, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Environment variables changed for this process and restored at the end.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard() = default;
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+    void set(const std::string& name, const std::string& value);
+    void unset(const std::string& name);
+
+private:
+    void remember(const std::string& name);
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Copies standin.exe to folder/fileName, creating the folder.
+fs::path installStandin(const fs::path& folder, const std::string& fileName);
+
+// What one run of a stand-in saw (see standin.cpp).
+struct StandinRecord {
+    std::string program;
+    std::string cmdline;
+    std::vector<std::string> args;
+    unsigned long pid = 0;
+    int stdinType = 0, stdoutType = 0, stderrType = 0;
+    std::string stdinData;
+    std::vector<std::string> environment;
+};
+
+// The record of the stand-in named `role` ("powershell"), if it ran.
+std::optional<StandinRecord> readRecord(const fs::path& folder, const std::string& role);
+
+// The same, waiting up to `limit` for a process that is not waited for.
+std::optional<StandinRecord> awaitRecord(const fs::path& folder, const std::string& role,
+                                         std::chrono::seconds limit);
+
+// Values of the entries named `name` (compared without regard to case).
+std::vector<std::string> environmentValues(const std::vector<std::string>& env,
+                                           const std::string& name);
+
+// Runs reg.exe with the arguments; its exit status (-1: could not start).
+int reg(const std::vector<std::string>& args);
+
+// Puts the registry keys the browser hand-off reads into a known state (no
+// https choice, no App Paths entries of the three browsers, the https command
+// as given) and restores what was there at the end.
+class BrowserRegistry {
+public:
+    BrowserRegistry();
+    ~BrowserRegistry();
+    BrowserRegistry(const BrowserRegistry&) = delete;
+    BrowserRegistry& operator=(const BrowserRegistry&) = delete;
+
+    void setUserChoice(const std::string& progId);
+    void setHttpsCommand(const std::string& command);
+    // hive "HKCU" or "HKLM"; view "", "/reg:64" or "/reg:32".
+    void setAppPath(const std::string& hive, const std::string& exe, const std::string& view,
+                    const std::string& data);
+
+private:
+    void clear();
+    std::wstring savedUserChoice_;
+    std::wstring savedHttpsCommand_;
+};
+
+// URL-safe Base64 without padding, decoded; empty on a bad character.
+std::string base64UrlDecode(const std::string& text);
+
+}  // namespace velmora::testing

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the MinGW-w64 cross compilers (POSIX thread model) and Wine for the
+# Windows build and its tests, only when something is missing. Idempotent.
+# wine32 is installed too: hosts whose kernel runs 32-bit programs then test
+# the shipped 32-bit program itself; elsewhere it installs but cannot run.
+set -euo pipefail
+
+packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386)
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "install-windows-toolchain: adding the i386 architecture"
+  $sudo dpkg --add-architecture i386
+  $sudo apt-get update -qq
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-windows-toolchain: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null
