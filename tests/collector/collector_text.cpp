@@ -1,22 +1,40 @@
-// Writes the collector script exactly as the program embeds it, so that the
-// collector tests run the very bytes the program hands to the shell.
-//   velmora_collector_text script OUT_FILE
+// What the program hands to the collector's shell, for the collector tests:
+//   velmora_collector_text script OUT_FILE   the script exactly as embedded
+//   velmora_collector_text shell-arguments   the launcher's shell arguments,
+//                                            one a line
 #include <cstdio>
 #include <cstring>
 
+#include "scan/main/collector_command.h"
 #include "scan/main/scan_script.h"
 
-int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "script") != 0) {
-        std::fprintf(stderr, "usage: velmora_collector_text script OUT_FILE\n");
-        return 2;
-    }
-    std::FILE* out = std::fopen(argv[2], "wb");
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: velmora_collector_text script OUT_FILE\n"
+                 "       velmora_collector_text shell-arguments\n");
+    return 2;
+}
+
+int writeScript(const char* path) {
+    std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "velmora_collector_text: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "velmora_collector_text: cannot write %s\n", path);
         return 1;
     }
     const auto& text = velmora::scanScript;
     const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     return (std::fclose(out) == 0 && ok) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "script") == 0) return writeScript(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "shell-arguments") == 0) {
+        for (const auto& arg : velmora::shellArguments()) std::printf("%s\n", arg.c_str());
+        return 0;
+    }
+    return usage();
 }

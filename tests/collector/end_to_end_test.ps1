@@ -69,9 +69,9 @@ try {
         Assert-Json (Read-Expected 'win11_laptop.payload') $payload 'payload'
     }
 
-    # The launcher's fixed shell command, encoded for -EncodedCommand:
-    # UTF-16LE bytes in padded standard Base64.
-    $encoded = [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes('Invoke-Expression $env:VL_SCAN_SCRIPT'))
+    # The shell arguments exactly as the launcher passes them.
+    $shellArgs = @(& $Tool shell-arguments)
+    if ($LASTEXITCODE -ne 0) { throw "velmora_collector_text shell-arguments failed with status $LASTEXITCODE" }
     $launchTemp = Join-Path $script:VLTempRoot ('vl-e2e-temp-' + [guid]::NewGuid().ToString('N'))
     $bin = Join-Path $work 'bin'
     [void](New-Item -ItemType Directory -Path $launchTemp, $bin)
@@ -91,7 +91,6 @@ done
 echo 'Battery life report saved.'
 "@)
     & chmod +x $fake
-    $shellArgs = @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded)
     $launch = Invoke-Process $Pwsh $shellArgs @{
         VL_SCAN_SCRIPT = $text
         TEMP = $launchTemp
@@ -103,9 +102,11 @@ echo 'Battery life report saved.'
     $launchOut = $launch.Out.Trim()
     Write-Host "launched shell: exit status $($launch.Status), $($launchOut.Length) characters of output"
 
-    Test-Case 'launch form: six arguments, the encoded command being 100 characters ending in one =' {
-        Assert-Equal 6 $shellArgs.Count 'arguments'
-        Assert-True ($encoded.Length -eq 100 -and $encoded.EndsWith('=') -and -not $encoded.EndsWith('==')) "encoded command $encoded"
+    Test-Case 'launch form: the six arguments, the last the fixed command as UTF-16LE in Base64' {
+        $expected = @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand',
+            [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes('Invoke-Expression $env:VL_SCAN_SCRIPT')))
+        Assert-Equal ($expected -join ' ') ($shellArgs -join ' ') 'shell arguments'
+        Assert-Equal 100 $shellArgs[5].Length 'length of the encoded command'
     }
     Test-Case 'launch form: the shell ends with status 0 and prints one record line only' {
         if ($launch.Status -ne 0) { throw "exit status $($launch.Status); standard error:`n$($launch.Err)" }
