@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/main/scan_script.h"
+
 namespace velmora {
 namespace {
 
@@ -74,6 +76,12 @@ TEST(ChildEnvironmentTest, ScriptTravelsByteForByte) {
     const auto hits = namesLike(env, "VL_SCAN_SCRIPT");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0], "VL_SCAN_SCRIPT=" + script);
+}
+
+TEST(ChildEnvironmentTest, ScriptFitsInOneWindowsVariable) {
+    // Windows keeps at most 32767 characters, the closing zero included, in
+    // one variable's value; a longer script would never reach the shell.
+    EXPECT_LT(scanScript.size(), 32767u);
 }
 
 TEST(ExitStatusTextTest, DecimalBelow65536ThenHexadecimal) {
