@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev
-          libgmock-dev libbenchmark-dev unicode-data python3)
+          libgmock-dev libbenchmark-dev unicode-data python3 tzdata)
 
 missing=()
 for p in "${packages[@]}"; do
