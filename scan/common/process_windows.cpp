@@ -138,7 +138,8 @@ Error outputPipe(Handle& ours, Handle& theirs, SECURITY_ATTRIBUTES* inherit) {
                               std::to_wstring(GetTickCount());
     ours = Handle(CreateNamedPipeW(
         name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr));
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+        64 * 1024, 0, nullptr));
     if (!ours) return lastError("create output pipe");
     theirs = Handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, inherit, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -344,8 +345,8 @@ std::string getEnv(std::string_view name) {
     const std::wstring n = wide(name);
     std::wstring buf(256, L'\0');
     for (;;) {
-        SetLastError(0);
-        const DWORD got = GetEnvironmentVariableW(n.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD got =
+            GetEnvironmentVariableW(n.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
         if (got == 0) return {};
         if (got < buf.size()) return narrow(std::wstring_view(buf.data(), got));
         buf.resize(got);
