@@ -1,12 +1,9 @@
 #include "scan/payload/json_cursor.h"
 
 #include <cstring>
+#include <optional>
 
-#include <charconv>
-#include <cstdint>
-#include <limits>
-#include <system_error>
-
+#include "scan/payload/number_text.h"
 #include "scan/payload/text.h"
 
 namespace velmora {
@@ -19,42 +16,6 @@ int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
-}
-
-// For a number that does not fit a double: does it lie above the range (as
-// opposed to below it)? Judged from the position of its first significant
-// digit and its exponent.
-bool overflows(std::string_view number) {
-    std::size_t i = number[0] == '-' ? 1 : 0;
-    std::int64_t scale = 0;  // decimal exponent of the first significant digit
-    bool seenSignificant = false, afterPoint = false;
-    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-        const char c = number[i];
-        if (c == '.') {
-            afterPoint = true;
-            continue;
-        }
-        if (!seenSignificant) {
-            if (c != '0') {
-                seenSignificant = true;
-                if (afterPoint) ++scale;
-            } else if (afterPoint) {
-                --scale;
-            }
-        } else if (!afterPoint) {
-            ++scale;
-        }
-    }
-    if (!seenSignificant) return false;  // zero
-    std::int64_t exponent = 0;
-    bool negative = false;
-    if (i < number.size()) {
-        ++i;
-        if (number[i] == '+' || number[i] == '-') negative = number[i++] == '-';
-        for (; i < number.size(); ++i)
-            if (exponent < 1'000'000'000) exponent = exponent * 10 + (number[i] - '0');
-    }
-    return scale + (negative ? -exponent : exponent) > 0;
 }
 
 }  // namespace
@@ -149,16 +110,10 @@ bool JsonCursor::readNumber(double& out) {
     while (p_ != end_ && (isDigit(*p_) || *p_ == '-' || *p_ == '+' || *p_ == '.' ||
                           *p_ == 'e' || *p_ == 'E'))
         ++p_;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(start, p_, value);
-    (void)ptr;
-    if (ec == std::errc()) {
-        out = value;
-        return true;
-    }
-    const std::string_view text(start, static_cast<std::size_t>(p_ - start));
-    if (overflows(text)) return false;
-    out = text[0] == '-' ? -0.0 : 0.0;
+    const std::optional<double> value =
+        parseJsonNumber(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+    if (!value) return false;
+    out = *value;
     return true;
 }
 

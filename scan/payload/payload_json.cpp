@@ -1,9 +1,9 @@
 #include "scan/payload/payload_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "scan/payload/number_text.h"
 #include "scan/payload/text.h"
 
 namespace velmora {
@@ -13,21 +13,11 @@ void appendJsonNumber(std::string& out, double x) {
         out += std::signbit(x) ? "-0" : "0";
         return;
     }
-    // Shortest round-trip digits, from the scientific form d.ddde±x.
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
-    if (sci.front() == '-') {
-        out += '-';
-        sci.remove_prefix(1);
-    }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.') digits += c;
-    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    const ShortestDecimal d = shortestDecimal(x);
+    if (d.negative) out += '-';
+    const std::string& digits = d.digits;
     const int k = static_cast<int>(digits.size());
-    const int n = exponent + 1;  // position of the decimal point
+    const int n = d.pointPos;  // position of the decimal point
     if (k <= n && n <= 21) {
         out += digits;
         out.append(static_cast<std::size_t>(n - k), '0');

@@ -1,0 +1,99 @@
+#include "scan/payload/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+// The decimal of `precision` significant digits nearest to positive x.
+ShortestDecimal nearestDecimal(double x, int precision) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, x);  // d.ddd...e[+-]xx
+    ShortestDecimal out;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') out.digits += *p;
+    out.pointPos = std::atoi(p + 1) + 1;
+    return out;
+}
+
+// The next decimal up with as many digits.
+ShortestDecimal nextUp(ShortestDecimal d) {
+    std::size_t i = d.digits.size();
+    while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+    if (i > 0) {
+        ++d.digits[i - 1];
+    } else {
+        d.digits.insert(d.digits.begin(), '1');
+        d.digits.pop_back();
+        ++d.pointPos;
+    }
+    return d;
+}
+
+double valueOf(const ShortestDecimal& d) {
+    const std::string text = "0." + d.digits + "e" + std::to_string(d.pointPos);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+ShortestDecimal shortestDecimal(double x) {
+    ShortestDecimal out;
+    out.negative = std::signbit(x);
+    const double ax = std::fabs(x);
+    if (ax < 1e15 && ax == std::trunc(ax)) {
+        // Whole numbers below 10^15 are exact in any layout.
+        out.digits = std::to_string(static_cast<long long>(ax));
+        out.pointPos = static_cast<int>(out.digits.size());
+    } else {
+        // Of all decimals with p digits the nearest reads back as x whenever
+        // any does, except at a power of two, whose rounding interval
+        // reaches twice as far above as below: there the next one up may
+        // read back when the nearest does not. For normal doubles 15 digits
+        // are never too many (their grid is coarser than a double's), so the
+        // search starts there; subnormals carry fewer and start from 1.
+        int exponent = 0;
+        const bool powerOfTwo = std::frexp(ax, &exponent) == 0.5;
+        const bool normal = ax >= std::numeric_limits<double>::min();
+        for (int precision = normal ? 15 : 1;; ++precision) {
+            const ShortestDecimal near = nearestDecimal(ax, precision);
+            if (precision == 17 || valueOf(near) == ax) {
+                out.digits = near.digits;
+                out.pointPos = near.pointPos;
+                break;
+            }
+            if (powerOfTwo && valueOf(nextUp(near)) == ax) {
+                const ShortestDecimal up = nextUp(near);
+                out.digits = up.digits;
+                out.pointPos = up.pointPos;
+                break;
+            }
+        }
+    }
+    while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+    return out;
+}
+
+std::optional<double> parseJsonNumber(std::string_view text) {
+    // strtod needs a terminated copy; JSON numbers are short in practice.
+    char small[64];
+    std::string large;
+    const char* terminated = small;
+    if (text.size() < sizeof small) {
+        std::memcpy(small, text.data(), text.size());
+        small[text.size()] = '\0';
+    } else {
+        large.assign(text);
+        terminated = large.c_str();
+    }
+    const double value = std::strtod(terminated, nullptr);
+    if (std::isinf(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace velmora

@@ -1,0 +1,107 @@
+#include "scan/payload/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace velmora {
+namespace {
+
+double fromBits(std::uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The reference: the C++ library's shortest round-trip form.
+std::string reference(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string sci(buf, r.ptr);
+    std::string digits;
+    for (char c : sci.substr(0, sci.find('e')))
+        if (c != '.' && c != '-') digits += c;
+    return digits + "e" + std::to_string(std::stoi(sci.substr(sci.find('e') + 1)) + 1);
+}
+
+std::string ours(double x) {
+    const ShortestDecimal d = shortestDecimal(x);
+    EXPECT_EQ(d.negative, std::signbit(x)) << x;
+    return d.digits + "e" + std::to_string(d.pointPos);
+}
+
+TEST(ShortestDecimal, MatchesTheShortestRoundTripForm) {
+    std::mt19937_64 random(20261216);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = fromBits(random());
+        if (!std::isfinite(x) || x == 0) continue;
+        ASSERT_EQ(ours(x), reference(x)) << "bits " << std::hex << std::bit_cast<std::uint64_t>(x);
+        ++checked;
+    }
+    EXPECT_GT(checked, 190000);
+}
+
+TEST(ShortestDecimal, PowersOfTwoAndRoundedSizes) {
+    // Powers of two have an uneven rounding interval; sizes and hours are
+    // tenths; whole numbers take the quick path.
+    for (int e = -1074; e <= 1023; ++e) {
+        const double x = std::ldexp(1.0, e);
+        ASSERT_EQ(ours(x), reference(x)) << "2^" << e;
+    }
+    for (int tenths = -100000; tenths <= 100000; tenths += 7) {
+        const double x = tenths / 10.0;
+        if (x == 0) continue;
+        ASSERT_EQ(ours(x), reference(x)) << x;
+    }
+    for (double x : {1e15 - 1, 1e15, 123456789012345680000.0, 1e21, 9007199254740993.0,
+                     std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::denorm_min(), 0.1 + 0.2, 5e-324, -476.9})
+        EXPECT_EQ(ours(x), reference(x)) << x;
+}
+
+TEST(ParseJsonNumber, RoundTripsAndRangeEdges) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = fromBits(random());
+        if (!std::isfinite(x)) continue;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, x);
+        ASSERT_EQ(parseJsonNumber(std::string_view(buf, r.ptr - buf)), x) << buf;
+    }
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"1E+2", 100.0},
+        {"0.1", 0.1},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"1.7976931348623158e308", std::numeric_limits<double>::max()},  // rounds down to the largest
+        {"1.7976931348623159e308", std::nullopt},                         // rounds up past it
+        {"-1e309", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"1e-400", 0.0},
+        {"2.4703282292062328e-324", 5e-324},  // just above half the smallest subnormal
+        {"0e99999999999", 0.0},
+        // Seventy-odd digits that sit just above a halfway point between doubles.
+        {"9007199254740993.00000000000000000000000000000000000000000000000000000000001",
+         9007199254740994.0},
+    };
+    for (const auto& [text, want] : cases) {
+        const auto got = parseJsonNumber(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text;
+        if (got) {
+            EXPECT_EQ(*got, *want) << text;
+            EXPECT_EQ(std::signbit(*got), std::signbit(*want)) << text;
+        }
+    }
+    EXPECT_EQ(parseJsonNumber(std::string(1000, '1') + "e-990"), 1.1111111111111111e9);
+}
+
+}  // namespace
+}  // namespace velmora
