@@ -18,7 +18,7 @@ struct ReadDone {
 
 }  // namespace
 
-void waitToClose(LineReader& reader, std::ostream& out,
+void waitToClose(LineReader& reader, TextOut& out,
                  std::chrono::milliseconds timeout) {
     out << "\n  Press Enter to close this window.\n";
     out.flush();

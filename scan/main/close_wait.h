@@ -3,9 +3,9 @@
 #pragma once
 
 #include <chrono>
-#include <ostream>
 
 #include "scan/main/console_reader.h"
+#include "scan/main/text_out.h"
 
 namespace velmora {
 
@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kCloseWaitTimeout{180000};
 // read of one line has finished or `timeout` has passed. A read still
 // pending is abandoned and ends with the process, so `reader` must outlive
 // it (the program's reader lives until the process ends).
-void waitToClose(LineReader& reader, std::ostream& out,
+void waitToClose(LineReader& reader, TextOut& out,
                  std::chrono::milliseconds timeout = kCloseWaitTimeout);
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 // Entry point: wires the real console, clock, random source, file system,
 // collector and browser into the run.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "scan/main/collector.h"
 #include "scan/main/file_read.h"
 #include "scan/main/run.h"
+#include "scan/main/text_out.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
     // process ends. Held in a static so that leak checkers see it as in use.
     static auto* const console = new StdinLineReader;
 
+    StdioTextOut out(stdout);
+    StdioTextOut err(stderr);
     RunSeams seams{
-        .out = std::cout,
-        .err = std::cerr,
+        .out = out,
+        .err = err,
         .console = *console,
         .checkCode = [] { return sixDigitCode(); },
         .now = currentLocalTime,
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
         .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
     };
     const int status = run(args, programName, seams);
-    std::cout.flush();
-    std::cerr.flush();
+    out.flush();
+    err.flush();
     return status;
 }

@@ -48,7 +48,7 @@ void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
     out += buf;
 }
 
-ParsedOptions fail(std::ostream& err, std::string_view programName,
+ParsedOptions fail(TextOut& err, std::string_view programName,
                    const std::string& line) {
     err << line << '\n';
     printUsage(programName, err);
@@ -97,7 +97,7 @@ std::string quoteForMessage(std::string_view value) {
     return out;
 }
 
-void printUsage(std::string_view programName, std::ostream& err) {
+void printUsage(std::string_view programName, TextOut& err) {
     err << "Usage of " << programName << ":\n";
     for (const OptionInfo& o : kOptions) {
         err << "  -" << o.name;
@@ -107,7 +107,7 @@ void printUsage(std::string_view programName, std::ostream& err) {
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args,
-                           std::string_view programName, std::ostream& err) {
+                           std::string_view programName, TextOut& err) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scan/main/text_out.h"
 
 namespace velmora {
 
@@ -25,10 +26,10 @@ struct ParsedOptions {
 // Parses the arguments after the program name. Everything the parser has to
 // say (the error line and the usage listing) goes to `err`.
 ParsedOptions parseOptions(const std::vector<std::string>& args,
-                           std::string_view programName, std::ostream& err);
+                           std::string_view programName, TextOut& err);
 
 // "Usage of <program>:" and one entry per option, in name order.
-void printUsage(std::string_view programName, std::ostream& err);
+void printUsage(std::string_view programName, TextOut& err);
 
 // The value in double quotes, with escapes for quotes, backslashes, control
 // bytes, invalid UTF-8 and non-printable characters.

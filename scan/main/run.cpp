@@ -20,7 +20,7 @@ constexpr const char* kAnswerOnWebsite =
 // Builds below the first Windows 10 release.
 constexpr long kFirstModernBuild = 10240;
 
-void printBanner(std::ostream& out, const std::string& shownCode) {
+void printBanner(TextOut& out, const std::string& shownCode) {
     out << kRule << '\n'
         << "  Velmora - one-time computer check\n"
         << kRule << '\n'
@@ -73,7 +73,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
     const Options& opt = *parsed.options;
 
     const std::string code = s.checkCode();
-    std::ostream& out = s.out;
+    TextOut& out = s.out;
     printBanner(out, displayCode(code));
 
     if (!opt.yes) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +11,13 @@
 #include "scan/common/error.h"
 #include "scan/common/zoned_time.h"
 #include "scan/main/console_reader.h"
+#include "scan/main/text_out.h"
 
 namespace velmora {
 
 struct RunSeams {
-    std::ostream& out;  // the console dialogue
-    std::ostream& err;  // the option parser's messages
+    TextOut& out;  // the console dialogue
+    TextOut& err;  // the option parser's messages
     LineReader& console;
     std::function<std::string()> checkCode;  // the undivided six digits
     std::function<ZonedTime()> now;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <sstream>
 
 namespace velmora {
 namespace {
@@ -55,7 +54,7 @@ private:
 
 TEST(WaitToClose, EndsWhenALineIsRead) {
     TextConsole console("\nleft over\n");
-    std::ostringstream out;
+    StringTextOut out;
     waitToClose(console, out, std::chrono::hours(1));
     EXPECT_EQ(out.str(), "\n  Press Enter to close this window.\n");
     EXPECT_EQ(console.reads, 1);
@@ -63,14 +62,14 @@ TEST(WaitToClose, EndsWhenALineIsRead) {
 
 TEST(WaitToClose, EndsAtTheEndOfInput) {
     TextConsole console("");
-    std::ostringstream out;
+    StringTextOut out;
     waitToClose(console, out, std::chrono::hours(1));
     EXPECT_EQ(console.reads, 1);
 }
 
 TEST(WaitToClose, EndsWhenTheTimeRunsOutAndLeavesTheReadPending) {
     static HeldConsole console;  // outlives the abandoned read
-    std::ostringstream out;
+    StringTextOut out;
     waitToClose(console, out, std::chrono::milliseconds(50));
     EXPECT_EQ(out.str(), "\n  Press Enter to close this window.\n");
     EXPECT_FALSE(console.finished);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace velmora {
 namespace {
 
@@ -51,7 +49,7 @@ TEST(ParseOptions, AcceptsTheGrammar) {
         {{"x", "-bogus"}, "", false, false},
     };
     for (const Accepted& c : cases) {
-        std::ostringstream err;
+        StringTextOut err;
         const ParsedOptions p = parseOptions(c.args, "velmora-check", err);
         SCOPED_TRACE(::testing::PrintToString(c.args));
         ASSERT_TRUE(p.options.has_value());
@@ -64,14 +62,14 @@ TEST(ParseOptions, AcceptsTheGrammar) {
 
 TEST(ParseOptions, AcceptsEveryOnOffSpelling) {
     for (const char* on : {"1", "t", "T", "true", "TRUE", "True"}) {
-        std::ostringstream err;
+        StringTextOut err;
         const ParsedOptions p =
             parseOptions({"-yes=false", std::string("-yes=") + on}, "p", err);
         ASSERT_TRUE(p.options) << on;
         EXPECT_TRUE(p.options->yes) << on;
     }
     for (const char* off : {"0", "f", "F", "false", "FALSE", "False"}) {
-        std::ostringstream err;
+        StringTextOut err;
         const ParsedOptions p =
             parseOptions({"-no-browser", std::string("--no-browser=") + off}, "p", err);
         ASSERT_TRUE(p.options) << off;
@@ -108,7 +106,7 @@ TEST(ParseOptions, ReportsErrorsWithTheUsageListing) {
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        std::ostringstream err;
+        StringTextOut err;
         const ParsedOptions p = parseOptions(c.args, "velmora-check", err);
         EXPECT_FALSE(p.options.has_value());
         EXPECT_EQ(p.exitStatus, c.status);
@@ -117,7 +115,7 @@ TEST(ParseOptions, ReportsErrorsWithTheUsageListing) {
 }
 
 TEST(ParseOptions, UsageNamesTheProgramAsStarted) {
-    std::ostringstream err;
+    StringTextOut err;
     (void)parseOptions({"-h"}, "C:\\Users\\me\\Downloads\\velmora-check.exe", err);
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
               "Usage of C:\\Users\\me\\Downloads\\velmora-check.exe:");

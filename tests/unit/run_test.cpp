@@ -5,8 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
-#include <sstream>
 
 #include "scan/browser/browser.h"
 #include "scan/main/check_code.h"
@@ -58,6 +58,7 @@ public:
     std::string readLine() override {
         std::lock_guard<std::mutex> lock(mutex_);
         ++reads;
+        if (onRead) onRead();
         if (lines.empty()) return "";
         std::string line = lines.front();
         lines.pop_front();
@@ -65,6 +66,7 @@ public:
     }
     std::deque<std::string> lines;
     std::atomic<int> reads{0};
+    std::function<void()> onRead;
 
 private:
     std::mutex mutex_;
@@ -72,7 +74,7 @@ private:
 
 // Records every call the run makes to the outside world.
 struct Harness {
-    std::ostringstream out, err;
+    StringTextOut out, err;
     ScriptedConsole console;
     std::string code = "123456";
     ZonedTime now{1717243200, 7200};
@@ -86,8 +88,16 @@ struct Harness {
     bool clipboardWorks = false;
     std::vector<std::string> copied;
     std::vector<std::chrono::milliseconds> sleeps;
+    // The seams that were reached with console text written but not flushed.
+    std::vector<std::string> reachedSeams, reachedUnflushed;
+
+    void reached(const char* seam) {
+        reachedSeams.push_back(seam);
+        if (!out.allFlushed()) reachedUnflushed.push_back(seam);
+    }
 
     int run(std::vector<std::string> args) {
+        console.onRead = [this] { reached("console read"); };
         RunSeams seams{
             .out = out,
             .err = err,
@@ -96,26 +106,34 @@ struct Harness {
             .now = [this] { return now; },
             .readFile =
                 [this](const std::string& path) -> Result<std::string> {
+                reached("file read");
                 filesRead.push_back(path);
                 if (fileError) return fileError;
                 return scanFile;
             },
             .runCollector =
                 [this] {
+                    reached("collector");
                     ++collectorCalls;
                     return collector;
                 },
             .openBrowser =
                 [this](const std::string& link) {
+                    reached("browser");
                     opened.push_back(link);
                     return browserOutcome;
                 },
             .copyToClipboard =
                 [this](const std::string& link) {
+                    reached("clipboard");
                     copied.push_back(link);
                     return clipboardWorks;
                 },
-            .sleep = [this](std::chrono::milliseconds d) { sleeps.push_back(d); },
+            .sleep =
+                [this](std::chrono::milliseconds d) {
+                    reached("sleep");
+                    sleeps.push_back(d);
+                },
             .declinePause = std::chrono::milliseconds(3000),
             // Only the end of input ends these waits; a hang fails the test.
             .closeWaitTimeout = std::chrono::hours(1),
@@ -397,6 +415,48 @@ TEST(Run, BrowserFailedOtherwise) {
     EXPECT_EQ(h.console.reads, 1);
 }
 
+// The console shows a line only once it is flushed: anything printed must be
+// on screen before the run waits for an answer, the collector, the browser
+// or the clock.
+TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(Harness&)> setUp;
+        std::vector<std::string> seams;
+    };
+    const Case cases[] = {
+        {"declined", {"-no-browser", "-from-json=scan.json"},
+         [](Harness& h) { h.console.lines = {"n\n"}; },
+         {"console read", "sleep"}},
+        {"consent, browser started", {"-from-json=scan.json"},
+         [](Harness& h) { h.console.lines = {"\n"}; },
+         {"console read", "file read", "browser"}},
+        {"collector failure", {"-yes"}, [](Harness&) {},
+         {"collector", "console read"}},
+        {"older Windows note", {"-yes", "-from-json=scan.json"},
+         [](Harness& h) { h.scanFile = R"({"cpu":[{"name":"CPU"}],"os":{"build":"7601"}})"; },
+         {"file read", "browser"}},
+        {"only Internet Explorer", {"-yes", "-from-json=scan.json"},
+         [](Harness& h) {
+             h.browserOutcome = errOnlyIE;
+             h.clipboardWorks = true;
+         },
+         {"file read", "browser", "clipboard", "console read"}},
+        {"browser failed", {"-yes", "-from-json=scan.json"},
+         [](Harness& h) { h.browserOutcome = Error::New("exec: file not found"); },
+         {"file read", "browser", "console read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        c.setUp(h);
+        (void)h.run(c.args);
+        EXPECT_EQ(h.reachedSeams, c.seams);
+        EXPECT_EQ(h.reachedUnflushed, std::vector<std::string>{});
+    }
+}
+
 TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
     // A console whose read never returns: only the timer can end the wait.
     struct SilentConsole : LineReader {
@@ -410,7 +470,7 @@ TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
         bool released = false;
     };
     static SilentConsole console;  // outlives the abandoned read
-    std::ostringstream out, err;
+    StringTextOut out, err;
     RunSeams seams{
         .out = out,
         .err = err,
