@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -101,6 +102,22 @@ TEST(ParseJsonNumber, RoundTripsAndRangeEdges) {
         }
     }
     EXPECT_EQ(parseJsonNumber(std::string(1000, '1') + "e-990"), 1.1111111111111111e9);
+}
+
+TEST(ParseJsonNumber, ShortDecimalsAgreeWithTheCLibrary) {
+    // Up to 15 digits with the point anywhere: the quick path's domain.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i) {
+        std::string digits = std::to_string(random() % 1000000000000000ULL);
+        const std::size_t point = random() % (digits.size() + 1);
+        std::string text = point == digits.size() ? digits : digits.substr(0, point) + "." + digits.substr(point);
+        if (text.front() == '.') text.insert(text.begin(), '0');
+        if (i % 2) text.insert(text.begin(), '-');
+        ASSERT_EQ(parseJsonNumber(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+    for (const char* text : {"0.0000000000000000000001", "0.00000000000000000000001234", "123456789012345.6",
+                             "9007199254740993", "0.1", "-0.0", "100000000000000000000000"})
+        EXPECT_EQ(parseJsonNumber(text), std::strtod(text, nullptr)) << text;
 }
 
 }  // namespace
