@@ -1,5 +1,6 @@
 #include "scan/payload/number_text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -64,9 +65,9 @@ ShortestDecimal shortestDecimal(double x) {
         // read back when the nearest does not. For normal doubles 15 digits
         // are never too many (their grid is coarser than a double's), so the
         // search starts there; subnormals carry fewer and start from 1.
-        int exponent = 0;
-        const bool powerOfTwo = std::frexp(ax, &exponent) == 0.5;
         const bool normal = ax >= std::numeric_limits<double>::min();
+        const std::uint64_t fraction = std::bit_cast<std::uint64_t>(ax) & ((std::uint64_t{1} << 52) - 1);
+        const bool powerOfTwo = normal && fraction == 0;
         for (int precision = normal ? 15 : 1;; ++precision) {
             const ShortestDecimal near = nearestDecimal(ax, precision);
             if (precision == 17 || valueOf(near) == ax) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -37,13 +38,30 @@ std::string ours(double x) {
     return d.digits + "e" + std::to_string(d.pointPos);
 }
 
+// MinGW's C++ library sometimes gives one digit more than needed, so there
+// the reference only bounds the length and the result must read back.
+void expectShortest(double x) {
+    const std::string got = ours(x), want = reference(x);
+#ifdef _WIN32
+    if (got == want) return;
+    const ShortestDecimal d = shortestDecimal(std::fabs(x));
+    const std::string text = "0." + d.digits + "e" + std::to_string(d.pointPos);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), std::fabs(x)) << text;
+    EXPECT_LE(got.find('e'), want.find('e')) << got << " vs " << want;
+#else
+    EXPECT_EQ(got, want);
+#endif
+}
+
 TEST(ShortestDecimal, MatchesTheShortestRoundTripForm) {
     std::mt19937_64 random(20261216);
     int checked = 0;
     for (int i = 0; i < 200000; ++i) {
         const double x = fromBits(random());
         if (!std::isfinite(x) || x == 0) continue;
-        ASSERT_EQ(ours(x), reference(x)) << "bits " << std::hex << std::bit_cast<std::uint64_t>(x);
+        SCOPED_TRACE(std::bit_cast<std::uint64_t>(x));
+        expectShortest(x);
+        if (HasFailure()) return;
         ++checked;
     }
     EXPECT_GT(checked, 190000);
@@ -52,19 +70,24 @@ TEST(ShortestDecimal, MatchesTheShortestRoundTripForm) {
 TEST(ShortestDecimal, PowersOfTwoAndRoundedSizes) {
     // Powers of two have an uneven rounding interval; sizes and hours are
     // tenths; whole numbers take the quick path.
-    for (int e = -1074; e <= 1023; ++e) {
-        const double x = std::ldexp(1.0, e);
-        ASSERT_EQ(ours(x), reference(x)) << "2^" << e;
+    for (std::uint64_t bits = 1; bits < (std::uint64_t{1} << 52); bits <<= 1) {
+        SCOPED_TRACE(bits);  // subnormal powers of two
+        expectShortest(fromBits(bits));
+    }
+    for (std::uint64_t biased = 1; biased < 2047; ++biased) {
+        SCOPED_TRACE(biased);  // normal ones
+        expectShortest(fromBits(biased << 52));
     }
     for (int tenths = -100000; tenths <= 100000; tenths += 7) {
         const double x = tenths / 10.0;
         if (x == 0) continue;
-        ASSERT_EQ(ours(x), reference(x)) << x;
+        SCOPED_TRACE(x);
+        expectShortest(x);
     }
     for (double x : {1e15 - 1, 1e15, 123456789012345680000.0, 1e21, 9007199254740993.0,
                      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                      std::numeric_limits<double>::denorm_min(), 0.1 + 0.2, 5e-324, -476.9})
-        EXPECT_EQ(ours(x), reference(x)) << x;
+        expectShortest(x);
 }
 
 TEST(ParseJsonNumber, RoundTripsAndRangeEdges) {
