@@ -13,12 +13,12 @@ bool fileExists(const std::string& path) { return isFile(path); }
 }  // namespace
 
 std::string regQuery(const std::vector<std::string>& args) {
-    ProcessSpec spec;
-    spec.program = "reg.exe";
-    spec.args = {"query"};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    spec.captureOutput = true;
-    auto run = runProcess(spec, kNoDeadline);
+    ProcessSpec request;
+    request.program = "reg.exe";
+    request.args = {"query"};
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    request.captureOutput = true;
+    auto run = runProcess(request, kNoDeadline);
     if (!run.ok() || run.value().exitCode != 0) return {};
     return regValue(run.value().output);
 }
@@ -30,17 +30,17 @@ std::string findModernBrowser() { return findModernBrowser(regQuery, fileExists)
 Error openBrowser(const std::string& link) {
     auto launch = browserLaunch(link, regQuery, fileExists);
     if (!launch.ok()) return launch.error();
-    ProcessSpec spec;
-    spec.program = launch.value().program;
-    spec.args = launch.value().args;
-    return startProcess(spec);
+    ProcessSpec request;
+    request.program = launch.value().program;
+    request.args = launch.value().args;
+    return startProcess(request);
 }
 
 bool copyToClipboard(const std::string& link) {
-    ProcessSpec spec;
-    spec.program = "clip.exe";
-    spec.input = link;
-    auto run = runProcess(spec, kNoDeadline);
+    ProcessSpec request;
+    request.program = "clip.exe";
+    request.input = link;
+    auto run = runProcess(request, kNoDeadline);
     return run.ok() && run.value().exitCode == 0;
 }
 

@@ -173,8 +173,8 @@ struct Started {
     Handle inputThread;
 };
 
-Result<Started> start(const ProcessSpec& spec, bool waited) {
-    auto path = findProgram(spec.program);
+Result<Started> start(const ProcessSpec& request, bool waited) {
+    auto path = findProgram(request.program);
     if (!path.ok()) return path.error();
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -183,10 +183,10 @@ Result<Started> start(const ProcessSpec& spec, bool waited) {
 
     Started s;
     Handle childOut, childIn, inputWrite;
-    if (spec.captureOutput && waited) {
+    if (request.captureOutput && waited) {
         if (Error e = outputPipe(s.outputRead, childOut, &inherit)) return e;
     }
-    if (spec.input && waited) {
+    if (request.input && waited) {
         HANDLE r = nullptr, w = nullptr;
         if (!CreatePipe(&r, &w, &inherit, 0)) return lastError("create input pipe");
         childIn = Handle(r);
@@ -195,8 +195,8 @@ Result<Started> start(const ProcessSpec& spec, bool waited) {
     }
 
     std::wstring block;
-    if (spec.environment) {
-        auto b = environmentBlock(*spec.environment);
+    if (request.environment) {
+        auto b = environmentBlock(*request.environment);
         if (!b.ok()) return b.error();
         block = std::move(b.value());
     }
@@ -209,18 +209,18 @@ Result<Started> start(const ProcessSpec& spec, bool waited) {
     si.hStdError = nul.get();
 
     const std::wstring app = wide(path.value());
-    std::wstring cmd = wide(windowsCommandLine(path.value(), spec.args));
+    std::wstring cmd = wide(windowsCommandLine(path.value(), request.args));
     PROCESS_INFORMATION pi{};
     DWORD flags = CREATE_NO_WINDOW;
-    if (spec.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
+    if (request.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
     if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
-                        spec.environment ? block.data() : nullptr, nullptr, &si, &pi))
+                        request.environment ? block.data() : nullptr, nullptr, &si, &pi))
         return lastError("start " + path.value());
     CloseHandle(pi.hThread);
     s.process = Handle(pi.hProcess);
 
     if (inputWrite) {
-        auto* job = new InputJob{std::move(inputWrite), *spec.input};
+        auto* job = new InputJob{std::move(inputWrite), *request.input};
         s.inputThread = Handle(CreateThread(nullptr, 0, writeInput, job, 0, nullptr));
         if (!s.inputThread) delete job;  // closing our end gives the child end of input
     }
@@ -284,8 +284,8 @@ bool collectOutput(HANDLE pipe, HANDLE process, std::string& out, Deadline deadl
 
 }  // namespace
 
-Result<ProcessOutcome> runProcess(const ProcessSpec& spec, Deadline deadline) {
-    auto started = start(spec, true);
+Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline) {
+    auto started = start(request, true);
     if (!started.ok()) return started.error();
     Started& s = started.value();
 
@@ -314,8 +314,8 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& spec, Deadline deadline) {
     return outcome;
 }
 
-Error startProcess(const ProcessSpec& spec) {
-    auto started = start(spec, false);
+Error startProcess(const ProcessSpec& request) {
+    auto started = start(request, false);
     return started.ok() ? Error{} : started.error();
 }
 

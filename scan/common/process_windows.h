@@ -39,11 +39,11 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
 // Runs the program to its end. At the deadline the child is terminated with
 // exit code 1 and the outcome says timedOut. An error only when the child
 // could not be started.
-Result<ProcessOutcome> runProcess(const ProcessSpec& spec, Deadline deadline);
+Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline);
 
 // Starts the program and lets it run on its own; its standard input and
-// output are the null device whatever the spec asks for.
-Error startProcess(const ProcessSpec& spec);
+// output are the null device whatever the request asks for.
+Error startProcess(const ProcessSpec& request);
 
 // The file a program name stands for, by lookupProgram's rules with this
 // process's PATH, PATHEXT and current folder.

@@ -21,13 +21,13 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit) {
         return Error::New("Windows didn't return the hardware info (" + why + ")");
     };
 
-    ProcessSpec spec;
-    spec.program = powershellPath();
-    spec.args = shellArguments();
-    spec.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
-    spec.captureOutput = true;
+    ProcessSpec request;
+    request.program = powershellPath();
+    request.args = shellArguments();
+    request.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
+    request.captureOutput = true;
 
-    auto run = runProcess(spec, deadline);
+    auto run = runProcess(request, deadline);
     if (!run.ok()) return fail(run.error().text());
     const ProcessOutcome& out = run.value();
     if (out.timedOut || out.exitCode != 0) return fail(exitStatusText(out.exitCode));

@@ -82,12 +82,12 @@ protected:
 
     // Runs velmora-check.exe to its end; standard input is at its end at once.
     ProcessOutcome runProgram(const std::vector<std::string>& args) {
-        ProcessSpec spec;
-        spec.program = (programFolder() / "velmora-check.exe").string();
-        spec.args = args;
-        spec.input = "";
-        spec.captureOutput = true;
-        auto run = runProcess(spec, std::chrono::steady_clock::now() + 300s);
+        ProcessSpec request;
+        request.program = (programFolder() / "velmora-check.exe").string();
+        request.args = args;
+        request.input = "";
+        request.captureOutput = true;
+        auto run = runProcess(request, std::chrono::steady_clock::now() + 300s);
         EXPECT_TRUE(run.ok()) << run.error().text();
         return run.ok() ? run.value() : ProcessOutcome{};
     }

@@ -138,10 +138,10 @@ std::vector<std::string> environmentValues(const std::vector<std::string>& env,
 }
 
 int reg(const std::vector<std::string>& args) {
-    ProcessSpec spec;
-    spec.program = "reg.exe";
-    spec.args = args;
-    auto run = runProcess(spec, kNoDeadline);
+    ProcessSpec request;
+    request.program = "reg.exe";
+    request.args = args;
+    auto run = runProcess(request, kNoDeadline);
     return run.ok() ? static_cast<int>(run.value().exitCode) : -1;
 }
 
