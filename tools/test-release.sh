@@ -21,7 +21,8 @@ build() {  # SOURCE_FOLDER [ENV...]: builds SOURCE_FOLDER/build-win/velmora-chec
   local source="$1"
   shift
   (cd "$source" &&
-   env "$@" cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null &&
+   { [ -f build-win/CMakeCache.txt ] ||
+     env "$@" cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null; } &&
    env "$@" cmake --build build-win -j "$jobs" --target velmora-check >/dev/null)
 }
 
