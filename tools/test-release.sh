@@ -58,4 +58,8 @@ if [ "${sums[0]}" != "${sums[1]}" ]; then
 else
   echo "test-release: both builds of ${commit:0:12} are byte for byte the same"
 fi
+# The bytes depend on these; a published SHA-256 names them.
+tools=$(dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-i686-posix \
+        binutils-mingw-w64-i686 mingw-w64-i686-dev cmake ninja-build 2>/dev/null || true)
+echo "test-release: built with $(paste -sd, <<<"$tools" | sed 's/,/, /g')"
 exit $status
