@@ -92,6 +92,10 @@ def check_manifest(image):
     text = image.resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID)
     if text is None:
         return ["no manifest resource (type 24, name 1)"]
+    return check_manifest_text(text)
+
+
+def check_manifest_text(text):
     try:
         root = ElementTree.fromstring(text)
     except ElementTree.ParseError as error:
