@@ -32,8 +32,6 @@ class PeImage:
         (self.major_os_version, self.minor_os_version, _, _,
          self.major_subsystem_version, self.minor_subsystem_version) = \
             struct.unpack_from("<6H", data, opt + 40)
-        self.checksum_offset = opt + 64
-        self.checksum = self._u32(opt + 64)
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, opt + 68)
         count_offset = opt + (108 if self.is_64 else 92)
         count = self._u32(count_offset)
