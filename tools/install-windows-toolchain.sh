@@ -3,9 +3,12 @@
 # Windows build and its tests, only when something is missing. Idempotent.
 # wine32 is installed too: hosts whose kernel runs 32-bit programs then test
 # the shipped 32-bit program itself; elsewhere it installs but cannot run.
+# osslsigncode and openssl sign the program and make the tests' throwaway
+# signing certificate.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386)
+packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386
+          osslsigncode openssl)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo

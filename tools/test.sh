@@ -3,7 +3,8 @@
 #   1. native build (build/): unit, end-to-end and collector tests, benchmarks built;
 #   2. the unit and end-to-end tests again under AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan/);
-#   3. the Windows program cross-built with MinGW-w64 and tested under Wine.
+#   3. the Windows program cross-built with MinGW-w64 and tested under Wine;
+#   4. the shipped Windows program built again from a fresh clone: same bytes.
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,5 +33,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 step "Windows build and tests under Wine"
 tools/test-windows.sh
+
+step "Windows program rebuilt from a fresh clone: reproducible bytes"
+tools/test-release.sh
 
 step "all tests passed"
