@@ -41,6 +41,12 @@ function Trim($v) {
     return "$v".Trim()
 }
 
+# Identifiers (letters, device ids, names) compared ignoring case the same
+# way in every language: the Turkish culture, for one, makes i and I differ.
+function Same($a, $b) {
+    return [string]::Equals("$a", "$b", [System.StringComparison]::OrdinalIgnoreCase)
+}
+
 $script:cim = Has 'Get-CimInstance'
 $script:qerr = $false
 
@@ -89,7 +95,7 @@ function ToDate($v) {
 function RefId($r) {
     if ($null -eq $r) { return '' }
     if ($r -is [string]) {
-        if ($r -match 'DeviceID="([^"]+)"') { return $matches[1] }
+        if ($r -cmatch 'DeviceID="([^"]+)"') { return $matches[1] }
         return ''
     }
     return "$($r.DeviceID)"
@@ -133,7 +139,7 @@ function J($v) {
         if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
         return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
     }
-    if ($v -is [System.ValueType] -and $v.GetType().Name -match '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
+    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
         return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
     }
     return JStr "$v"
@@ -224,6 +230,10 @@ foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
         else {
             $ms = $gp.'HardwareInformation.MemorySize'
             if ($ms -is [byte[]] -and $ms.Length -ge 4) { $bytes = [uint64][BitConverter]::ToUInt32($ms, 0) }
+            elseif ($ms -is [int]) {
+                # A DWORD is unsigned; the shell gives it signed, so 2 GiB arrives negative.
+                $bytes = [uint64][BitConverter]::ToUInt32([BitConverter]::GetBytes($ms), 0)
+            }
             elseif ($ms) { $bytes = [uint64]$ms }
         }
     } catch { $bytes = $null }
@@ -240,7 +250,9 @@ if ($gpus.Count -eq 0) {
 } elseif ($active.Count -gt 0) {
     # Drop adapters that Windows no longer lists (old drivers stay in the registry).
     $keep = New-Object System.Collections.ArrayList
-    foreach ($g in $gpus) { if ($active -contains $g.name) { [void]$keep.Add($g) } }
+    foreach ($g in $gpus) {
+        foreach ($a in $active) { if (Same $a $g.name) { [void]$keep.Add($g); break } }
+    }
     $gpus = $keep
 }
 
@@ -271,7 +283,7 @@ if ($disks.Count -eq 0) {
 # that a map was built, so a letter missing from it belongs to no drive.
 $sysDrive = "$env:SystemDrive"
 $partOk = $false
-$letterDisk = @{}
+$letterDisk = New-Object System.Collections.Hashtable ([StringComparer]::OrdinalIgnoreCase)
 $diskBus = @{}
 if ((Has 'Get-Partition') -and (Has 'Get-Disk')) {
     $parts = @(Get-Partition | Where-Object { $_.DriveLetter })
@@ -290,10 +302,10 @@ if (-not $partOk) {
         if ($null -eq $lk) { continue }
         $partId = RefId $lk.Antecedent
         $letterId = RefId $lk.Dependent
-        if ($partId -notmatch 'Disk #(\d+)') { continue }
+        if ($partId -cnotmatch 'Disk #(\d+)') { continue }
         $num = $matches[1]
-        if ($letterId -match '^[A-Za-z]:$') {
-            $letterDisk[$letterId.ToUpper()] = $num
+        if ($letterId -cmatch '^[A-Za-z]:$') {
+            $letterDisk[$letterId.ToUpperInvariant()] = $num
             $diskBus[$num] = $ifaceByIndex[$num]
         }
     }
@@ -306,7 +318,7 @@ foreach ($v in @(Q 'Win32_LogicalDisk')) {
     $dt = Int $v.DriveType
     if ($dt -ne 2 -and $dt -ne 3 -and $dt -ne 4) { continue }
     $l = "$($v.DeviceID)"
-    $e = @{ l = $l; gb = GB $v.Size; free = GB $v.FreeSpace; sys = ($l -eq $sysDrive); dt = $dt; pok = $partOk }
+    $e = @{ l = $l; gb = GB $v.Size; free = GB $v.FreeSpace; sys = (Same $l $sysDrive); dt = $dt; pok = $partOk }
     if ($letterDisk.ContainsKey($l)) {
         $e.dn = $letterDisk[$l]
         $e.dbus = $diskBus[$e.dn]
@@ -363,7 +375,7 @@ if (-not $tpm) {
     $pnp = @(Q 'Win32_PnPEntity' $null "Name LIKE 'Trusted Platform Module%' OR DeviceID LIKE 'ACPI\\MSFT0101%'")
     if ($pnp.Count -gt 0) {
         if ("$($pnp[0].Name)" -match '(\d+\.\d+)') { $tpm = $matches[1] }
-        elseif ("$($pnp[0].DeviceID)" -like 'ACPI\MSFT0101*') { $tpm = '2.0' }
+        elseif ("$($pnp[0].DeviceID)".StartsWith('ACPI\MSFT0101', [System.StringComparison]::OrdinalIgnoreCase)) { $tpm = '2.0' }
         else { $tpm = 'yes' }
     } elseif (-not $script:qerr) {
         $tpm = 'none'

@@ -85,6 +85,20 @@ Test-Case 'no command or parameter newer than PowerShell 2.0' {
             return $arg -is [StringConstantExpressionAst] -and $arg.Value -eq 'Ignore' })
 }
 
+# Under some cultures (Turkish: i upper-cases to a dotted capital) the
+# shell's case-blind operators and ToUpper give other answers; PowerShell 2.0
+# to 5.1 follow the culture in more places than PowerShell 7 does, so the
+# tests' runs under tr-TR cannot show them all.
+Test-Case 'letters, device ids and names are compared without the culture' {
+    Assert-None '-like, -notlike, -contains, -notcontains (case-blind by the culture)' (Find-Ast { param($n)
+            $n -is [BinaryExpressionAst] -and "$($n.Operator)" -match '^I?(Like|NotLike|Contains|NotContains)$' })
+    Assert-None 'ToUpper(), ToLower() (by the culture; ToUpperInvariant is meant)' (Find-Ast { param($n)
+            $n -is [InvokeMemberExpressionAst] -and "$($n.Member)" -match '^To(Upper|Lower)$' })
+    Assert-None 'case-blind -match, -notmatch, -replace or -split on a pattern with letters (use -cmatch and the like)' (Find-Ast { param($n)
+            $n -is [BinaryExpressionAst] -and "$($n.Operator)" -match '^I?(Match|NotMatch|Replace|Split)$' -and
+            $n.Right -is [StringConstantExpressionAst] -and ($n.Right.Value -replace '\\.', '') -match '[A-Za-z]' })
+}
+
 Test-Case 'Storage and Defender commands only behind Has, Get-CimInstance only behind $script:cim' {
     $guarded = 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus', 'Get-StorageReliabilityCounter', 'Get-MpPreference'
     $unguarded = foreach ($cmd in (Find-Ast { param($n) $n -is [CommandAst] -and ($guarded + 'Get-CimInstance') -contains $n.GetCommandName() })) {

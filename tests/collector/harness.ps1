@@ -10,6 +10,12 @@ Set-StrictMode -Version 3.0
 $ErrorActionPreference = 'Stop'
 if ($PSVersionTable.PSVersion.Major -ge 7) { $PSStyle.OutputRendering = "PlainText" }
 
+# CTest names the culture each run must be under (see CMakeLists.txt); a
+# machine without the culture's data would silently test another one.
+if ($env:VL_TEST_CULTURE -and [cultureinfo]::CurrentCulture.Name -ne $env:VL_TEST_CULTURE) {
+    throw "the tests should run under the culture $env:VL_TEST_CULTURE but run under '$([cultureinfo]::CurrentCulture.Name)' (LC_ALL=$env:LC_ALL)"
+}
+
 $script:VLPassed = 0
 $script:VLFailed = 0
 $script:VLHere = $PSScriptRoot
@@ -258,6 +264,8 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         [void]$ps.AddScript($script:VLMocks, $false)
         [void]$ps.Invoke()
         if ($ps.HadErrors) { throw "the stand-ins did not load: $($ps.Streams.Error[0])" }
+        $culture = $rs.SessionStateProxy.GetVariable('VLCulture')
+        if ($env:VL_TEST_CULTURE -and $culture -ne $env:VL_TEST_CULTURE) { throw "the script would run under the culture '$culture', not $env:VL_TEST_CULTURE" }
         $ps.Commands.Clear()
 
         $env:TEMP = $temp

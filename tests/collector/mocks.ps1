@@ -21,6 +21,7 @@
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
 #                   or 'read-fails' (the read-back cannot be opened)
 
+$global:VLCulture = [cultureinfo]::CurrentCulture.Name
 $global:VLCalls = New-Object System.Collections.ArrayList
 $global:VLSleeps = New-Object System.Collections.ArrayList
 $global:VLPowercfg = New-Object System.Collections.ArrayList
