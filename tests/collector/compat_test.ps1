@@ -206,6 +206,13 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
     $writers = 'Write-Host', 'Write-Warning', 'Write-Verbose', 'Write-Debug', 'Write-Information', 'Write-Error', 'Out-Host', 'Out-Default',
         'Read-Host', 'Out-File', 'Set-Content', 'Add-Content', 'Out-String', 'echo', 'write', 'Write-Progress'
     Assert-None 'other writers' (Find-Ast { param($n) $n -is [CommandAst] -and $writers -contains $n.GetCommandName() })
+    # The console itself: only its output encoding, and progress lines on
+    # standard error from Step.
+    Assert-None 'console use other than [Console]::OutputEncoding and [Console]::Error.WriteLine in Step' (Find-Ast { param($n)
+            if (-not ($n -is [MemberExpressionAst] -and $n.Static -and $n.Expression -is [TypeExpressionAst] -and $n.Expression.TypeName.FullName -match '^(System\.)?Console$')) { return $false }
+            if ("$($n.Member)" -eq 'OutputEncoding') { return $false }
+            $inStep = @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Step' }).Count -gt 0
+            return -not ("$($n.Member)" -eq 'Error' -and $n.Parent -is [InvokeMemberExpressionAst] -and "$($n.Parent.Member)" -eq 'WriteLine' -and $inStep) })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
@@ -243,7 +250,8 @@ Test-Case 'privacy: hardware classes only, no serial, user, computer, label or p
     $allowed = 'Win32_ComputerSystem', 'Win32_SystemEnclosure', 'Win32_OperatingSystem', 'Win32_Processor', 'Win32_PhysicalMemory',
         'Win32_PhysicalMemoryArray', 'Win32_Battery', 'Win32_ComputerSystemProduct', 'Win32_VideoController', 'Win32_DiskDrive',
         'Win32_LogicalDiskToPartition', 'Win32_LogicalDisk', 'BatteryStaticData', 'BatteryFullChargedCapacity', 'BatteryCycleCount',
-        'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct'
+        'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct',
+        'Win32_QuickFixEngineering'
     Assert-None 'queries of other classes' (Find-Ast { param($n)
             $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) })
     $forbidden = '(?i)serial|^(IdentifyingNumber|UserName|User|CSName|DNSHostName|Domain|VolumeName|FileSystemLabel|Label|displayName|RegisteredOwner|RegisteredUser|ProductId|ProviderName|Command|Path|ProcessName|MainWindowTitle|ComputerName)$'

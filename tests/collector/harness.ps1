@@ -222,7 +222,7 @@ function Complete-Fixture([hashtable]$Fixture) {
     $defaults = @{
         Cim = $true; Classes = @{}; FailingClasses = @(); Registry = @{}; Commands = @{}
         FailingCommands = @(); Processes = @(); BatteryReport = $null; PowercfgFails = $false
-        Drive = 'off'; SystemDrive = 'C:'
+        Drive = 'off'; SystemDrive = 'C:'; Hung = @()
     }
     foreach ($k in $defaults.Keys) { if (-not $Fixture.ContainsKey($k)) { $Fixture[$k] = $defaults[$k] } }
     return $Fixture
@@ -241,8 +241,10 @@ $script:VLTempRoot = Get-TempRoot
 
 # Runs the collector script for one fixture in a fresh runspace, the way the
 # launcher's shell command does ("Invoke-Expression $env:VL_SCAN_SCRIPT" at
-# the top level). Returns what it printed and what the stand-ins saw.
-function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp) {
+# the top level). Returns what it printed (standard output, and the lines
+# it wrote to standard error) and what the stand-ins saw. $Preset sets
+# script variables first: vlBudget and vlLimit, the script's time bounds.
+function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp, [hashtable]$Preset = @{}) {
     $fx = Complete-Fixture $Fixture
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
@@ -259,6 +261,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         }
         $rs.Open()
         $rs.SessionStateProxy.SetVariable('VLFixture', $fx)
+        foreach ($k in $Preset.Keys) { $rs.SessionStateProxy.SetVariable($k, $Preset[$k]) }
         $ps = [powershell]::Create()
         $ps.Runspace = $rs
         [void]$ps.AddScript($script:VLMocks, $false)
@@ -273,7 +276,10 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         $env:VL_SCAN_SCRIPT = $ScriptText
         [void]$ps.AddScript('Invoke-Expression $env:VL_SCAN_SCRIPT', $false)
         $watch = [System.Diagnostics.Stopwatch]::StartNew()
-        $out = $ps.Invoke()
+        $stderr = New-Object System.IO.StringWriter
+        $savedError = [Console]::Error
+        [Console]::SetError($stderr)
+        try { $out = $ps.Invoke() } finally { [Console]::SetError($savedError) }
         $watch.Stop()
 
         $texts = @($out | ForEach-Object { if ($null -eq $_) { '<null>' } else { "$_" } })
@@ -304,6 +310,11 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Seconds = $watch.Elapsed.TotalSeconds
             Errors = $errors
             Created = $created
+            Markers = @($stderr.ToString().Split("`n") | ForEach-Object { $_.TrimEnd("`r") } | Where-Object { $_ -ne '' })
+            Clock = [double]$rs.SessionStateProxy.GetVariable('VLClock')
+            Starts = @($rs.SessionStateProxy.GetVariable('VLStarts'))
+            Unbounded = @($rs.SessionStateProxy.GetVariable('VLUnbounded'))
+            Kills = @($rs.SessionStateProxy.GetVariable('VLKills'))
         }
     } finally {
         if ($null -ne $watcher) {
@@ -320,7 +331,8 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
 # The checks that hold for every run, whatever the machine: one line of
 # output that is a JSON object with the thirteen keys, lists as arrays,
 # plain ASCII without white space outside texts, nothing on the other
-# streams, and no temporary file left behind.
+# streams but progress lines on standard error, every wait bounded, and no
+# temporary file left behind.
 function Assert-WellFormedRun($Run) {
     $problems = New-Object System.Collections.Generic.List[string]
     if ($Run.Output.Count -ne 1) {
@@ -343,6 +355,9 @@ function Assert-WellFormedRun($Run) {
         }
     }
     if ($Run.OtherStreams.Count -gt 0) { $problems.Add("the script wrote to other streams: $($Run.OtherStreams -join ' | ')") }
+    $badMarkers = @($Run.Markers | Where-Object { $_ -cnotmatch '^VL-STEP [a-z][a-z-]*$' })
+    if ($badMarkers.Count -gt 0) { $problems.Add("standard error holds other lines than progress: $($badMarkers -join ' | ')") }
+    if ($Run.Unbounded.Count -gt 0) { $problems.Add("waits without a time bound: $($Run.Unbounded -join ', ')") }
     if ($Run.Leftovers.Count -gt 0) { $problems.Add("files left in TEMP: $($Run.Leftovers -join ', ')") }
     if ($problems.Count -gt 0) { throw ($problems -join "`n") }
 }

@@ -132,6 +132,7 @@ $scenarios = @(
             Classes = (Join-Tables @((Battery 0 41000 0), @{
                 'Win32_PnPEntity' = (O @{ Name = 'Trusted Platform Module'; DeviceID = 'acpi\msft0101\2&daba3ff&0' })
                 'Win32_VideoController' = (O @{ Name = 'New Adapter'; AdapterRAM = [uint32]1073741824 })
+                'Win32_QuickFixEngineering' = (O @{ InstalledOn = (Get-Date).AddDays(2) })
                 'Win32_DiskDrive' = (O @{ Model = 'Disk'; InterfaceType = 'SCSI'; Size = [uint64]0; Status = 'OK'; Index = [uint32]0 })
                 'Win32_LogicalDiskToPartition' = @(
                     (O @{ Antecedent = (O @{ DeviceID = 'Disk #0, Partition #2' }); Dependent = (O @{ DeviceID = 'C:' }) })
@@ -144,7 +145,6 @@ $scenarios = @(
             Commands = @{
                 'Get-Partition' = @((O @{ DiskNumber = [uint32]0; DriveLetter = [char]0 }), (O @{ DiskNumber = [uint32]0; DriveLetter = [char]0 }))
                 'Get-Disk' = (O @{ Number = [uint32]0; BusType = 'NVMe' })
-                'Get-HotFix' = (O @{ InstalledOn = (Get-Date).AddDays(2) })
             }
             FailingCommands = @('Get-MpComputerStatus')
             BatteryReport = (Report '' '0' '0')
