@@ -70,10 +70,20 @@ Test-Case 'no syntax newer than PowerShell 2.0' {
 
 Test-Case 'no command or parameter newer than PowerShell 2.0' {
     $newCommands = 'ConvertTo-Json', 'ConvertFrom-Json', 'Invoke-RestMethod', 'Invoke-WebRequest', 'Get-CimClass', 'New-CimSession',
-        'Get-FileHash', 'Get-ComputerInfo', 'Get-Volume', 'New-TemporaryFile', 'Get-TimeZone', 'Get-Tpm', 'Confirm-SecureBootUEFI'
+        'Get-FileHash', 'Get-ComputerInfo', 'Get-Volume', 'New-TemporaryFile', 'Get-TimeZone', 'Get-Tpm', 'Confirm-SecureBootUEFI',
+        'Start-ThreadJob', 'Get-HotFix'
     Assert-None 'commands that PowerShell 2.0 lacks' (Find-Ast { param($n) $n -is [CommandAst] -and $newCommands -contains $n.GetCommandName() })
     $newParameters = '^(Raw|NoNewline|AsHashtable|Depth|File|Directory|AdditionalChildPath|IncludeUserName|Top|AllStats|InformationAction|InformationVariable|infa|iv)$'
     Assert-None 'parameters that PowerShell 2.0 lacks (Get-Content -Raw and the like)' (Find-Ast { param($n) $n -is [CommandParameterAst] -and $n.ParameterName -match $newParameters })
+    # Time bounds that PowerShell 2.0 lacks, used only where the command exists.
+    Assert-None '-OperationTimeoutSec on another command than Get-CimInstance (Get-WmiObject has none in 2.0)' (Find-Ast { param($n)
+            $n -is [CommandParameterAst] -and $n.ParameterName -match '^(OperationTimeoutSec|TimeoutSec)$' -and $n.Parent.GetCommandName() -ne 'Get-CimInstance' })
+    $jobCommands = 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus'
+    Assert-None '-AsJob outside a Job { } block of a Storage or Defender command' (Find-Ast { param($n)
+            if ($n -isnot [CommandParameterAst] -or $n.ParameterName -ne 'AsJob') { return $false }
+            $block = @(Get-Ancestors $n | Where-Object { $_ -is [ScriptBlockExpressionAst] } | Select-Object -First 1)
+            $inJob = $block.Count -gt 0 -and $block[0].Parent -is [CommandAst] -and $block[0].Parent.GetCommandName() -eq 'Job'
+            return -not ($inJob -and $jobCommands -contains $n.Parent.GetCommandName()) })
     Assert-None '-ErrorAction Ignore' (Find-Ast { param($n)
             if ($n -isnot [CommandParameterAst] -or $n.ParameterName -notmatch '^(ErrorAction|ea|WarningAction|wa)$') { return $false }
             $arg = $n.Argument
