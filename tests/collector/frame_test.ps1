@@ -11,12 +11,16 @@ foreach ($name in 'GB', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 
 # A module of their own: not under this file's strict mode, and with a
 # script scope of their own for $script:cim, $script:qerr and the bounds.
 $frameText = "Set-StrictMode -Off`n" + (($defs.Values) -join "`n") + "`n`$script:cim = `$true`n`$script:qerr = `$false`n" +
-    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n`$script:vlWatch = [System.Diagnostics.Stopwatch]::StartNew()`n"
+    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n"
 $frame = New-Module -Name VelmoraFrame -ScriptBlock ([scriptblock]::Create($frameText))
-# $Budget: seconds from now to the deadline.
+# $Budget: seconds to the deadline, on a stopwatch that stands still.
 function Set-FrameState([bool]$Cim, [double]$Budget = 150, [int]$Limit = 20) {
-    & $frame { param($c, $b, $l) $script:cim = $c; $script:qerr = $false; $script:vlBudget = $b; $script:vlLimit = $l; $script:vlWatch.Reset(); $script:vlWatch.Start() } $Cim $Budget $Limit
+    & $frame { param($c, $b, $l)
+        $script:cim = $c; $script:qerr = $false; $script:vlBudget = $b; $script:vlLimit = $l
+        $script:vlWatch = [pscustomobject]@{ Elapsed = [TimeSpan]::Zero }
+    } $Cim $Budget $Limit
 }
+Set-FrameState $true
 function Get-QErr { & $frame { $script:qerr } }
 
 # ---- JSON writer ----
@@ -253,7 +257,7 @@ Test-Case 'Q after the deadline: nothing is asked, the result is empty and qerr 
 }
 
 Test-Case 'Bound: the limit, or the seconds left rounded up when fewer, at least 1' {
-    $cases = @(@(150, 20, 20), @(12.5, 20, 13), @(0.2, 20, 1), @(-5, 20, 1), @(150, 3, 3))
+    $cases = @(@(150, 20, 20), @(12.1, 20, 13), @(13, 20, 13), @(0.2, 20, 1), @(-5, 20, 1), @(150, 3, 3))
     foreach ($c in $cases) {
         Set-FrameState $true -Budget $c[0] -Limit $c[1]
         Assert-Equal $c[2] (& $frame { Bound }) "Bound with $($c[0]) s left and a limit of $($c[1]) s"

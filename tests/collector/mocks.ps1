@@ -42,7 +42,8 @@ $global:VLStarts = New-Object System.Collections.ArrayList
 $global:VLUnbounded = New-Object System.Collections.ArrayList
 $global:VLKills = New-Object System.Collections.ArrayList
 
-function VLStart([string]$What) { [void]$VLStarts.Add(('{0}|{1}' -f $global:VLClock, $What)) }
+# (Interpolation writes the seconds in the invariant culture.)
+function VLStart([string]$What) { [void]$VLStarts.Add("$($global:VLClock)|$What") }
 
 function VLHung([string]$Key) {
     $hung = @($VLFixture.Hung)
