@@ -3,8 +3,11 @@
 # one is missing. Idempotent.
 set -euo pipefail
 
+# libicu72: PowerShell's culture data; the collector tests run under en-US
+# and tr-TR (.NET takes the culture from LC_ALL and its data from ICU, so no
+# system locale has to be generated).
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev
-          libgmock-dev libbenchmark-dev unicode-data python3 tzdata)
+          libgmock-dev libbenchmark-dev unicode-data python3 tzdata libicu72)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,11 +16,21 @@
 # Output: one line of JSON on standard output and nothing else. Every value
 # that is not wanted is discarded ($null = ..., [void]), the script never calls
 # exit, and errors stay silent. Only PowerShell 2.0 syntax is used; newer
-# commands are called only after a check with Has.
+# commands are called only after a check with Has. Standard error gets one
+# progress line per section; every wait has a time bound (see Left).
 
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
 try { [Console]::OutputEncoding = [System.Text.Encoding]::UTF8 } catch { }
+
+# Time bounds, in seconds. The program waits 240 s for the record. No query,
+# command or program waits longer than vlLimit, none starts after vlBudget,
+# and the record is printed then with what was read. (Only the collector's
+# tests set them beforehand, to try small bounds.)
+if (-not $script:vlBudget) { $script:vlBudget = 150 }
+if (-not $script:vlLimit) { $script:vlLimit = 20 }
+$script:vlWatch = New-Object System.Diagnostics.Stopwatch
+$script:vlWatch.Start()
 
 # Bytes to GB (2^30), one decimal; 0 and missing sizes give null.
 function GB($b) {
@@ -41,27 +51,89 @@ function Trim($v) {
     return "$v".Trim()
 }
 
+# Identifiers (letters, device ids, names) compared ignoring case the same
+# way in every language: the Turkish culture, for one, makes i and I differ.
+function Same($a, $b) {
+    return [string]::Equals("$a", "$b", [System.StringComparison]::OrdinalIgnoreCase)
+}
+
+# Seconds left before the deadline.
+function Left {
+    return $script:vlBudget - $script:vlWatch.Elapsed.TotalSeconds
+}
+
+# How long one query, command or program may take: the limit, or the time
+# left if that is shorter, but at least 1 s.
+function Bound {
+    $t = [math]::Ceiling((Left))
+    if ($t -gt $script:vlLimit) { $t = $script:vlLimit }
+    if ($t -lt 1) { $t = 1 }
+    return [int]$t
+}
+
+# The start of a section: a line "VL-STEP name" on standard error, where the
+# program reads its progress (standard output carries only the record).
+# False once the deadline has passed: the section is then left out.
+function Step($name) {
+    try { [Console]::Error.WriteLine('VL-STEP ' + $name) } catch { }
+    return ((Left) -gt 0)
+}
+
 $script:cim = Has 'Get-CimInstance'
 $script:qerr = $false
 
 # One WMI query. CIM where the shell has it (3.0+), WMI otherwise. An error
-# (missing class or namespace, access denied) sets $script:qerr and gives
-# nothing; "none found" leaves $script:qerr false.
+# (missing class or namespace, access denied, no answer within its bound,
+# the deadline passed) sets $script:qerr and gives nothing; "none found"
+# leaves $script:qerr false.
 function Q($class, $ns, $filter) {
     $script:qerr = $false
+    if ((Left) -le 0) {
+        $script:qerr = $true
+        return @()
+    }
     try {
+        $t = Bound
         if ($script:cim) {
-            if ($ns) { $r = @(Get-CimInstance -Namespace $ns -ClassName $class -ErrorAction Stop) }
-            elseif ($filter) { $r = @(Get-CimInstance -ClassName $class -Filter $filter -ErrorAction Stop) }
-            else { $r = @(Get-CimInstance -ClassName $class -ErrorAction Stop) }
+            if ($ns) { $r = @(Get-CimInstance -Namespace $ns -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
+            elseif ($filter) { $r = @(Get-CimInstance -ClassName $class -Filter $filter -OperationTimeoutSec $t -ErrorAction Stop) }
+            else { $r = @(Get-CimInstance -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
         } else {
-            if ($ns) { $r = @(Get-WmiObject -Namespace ($ns -replace '/', '\') -Class $class -ErrorAction Stop) }
-            elseif ($filter) { $r = @(Get-WmiObject -Class $class -Filter $filter -ErrorAction Stop) }
-            else { $r = @(Get-WmiObject -Class $class -ErrorAction Stop) }
+            # Get-WmiObject has no time bound; a searcher waits at most $t
+            # for each instance.
+            $path = 'root\cimv2'
+            $wql = 'SELECT * FROM ' + $class
+            if ($ns) { $path = $ns -replace '/', '\' }
+            elseif ($filter) { $wql += ' WHERE ' + $filter }
+            $o = New-Object System.Management.EnumerationOptions
+            $o.Timeout = New-Object System.TimeSpan 0, 0, $t
+            $o.ReturnImmediately = $true
+            $o.Rewindable = $false
+            $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o
+            $r = New-Object System.Collections.ArrayList
+            $e = $w.Get().GetEnumerator()
+            while ($e.MoveNext()) { [void]$r.Add($e.Current) }
         }
         return $r
     } catch {
         $script:qerr = $true
+        return @()
+    }
+}
+
+# A Storage or Defender command (Windows 8 and later, so the shell has
+# jobs), started as a job by $start so that a provider that never answers
+# costs one bound. Its results; nothing when it failed, had no answer in
+# time or comes after the deadline.
+function Job($start) {
+    if ((Left) -le 0) { return @() }
+    try {
+        $j = & $start
+        if (-not (Wait-Job -Job $j -Timeout (Bound))) { return @() }
+        $r = @(Receive-Job -Job $j -ErrorAction Stop)
+        Remove-Job -Job $j -Force
+        return $r
+    } catch {
         return @()
     }
 }
@@ -89,7 +161,7 @@ function ToDate($v) {
 function RefId($r) {
     if ($null -eq $r) { return '' }
     if ($r -is [string]) {
-        if ($r -match 'DeviceID="([^"]+)"') { return $matches[1] }
+        if ($r -cmatch 'DeviceID="([^"]+)"') { return $matches[1] }
         return ''
     }
     return "$($r.DeviceID)"
@@ -133,13 +205,14 @@ function J($v) {
         if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
         return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
     }
-    if ($v -is [System.ValueType] -and $v.GetType().Name -match '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
+    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
         return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
     }
     return JStr "$v"
 }
 
 # ---- Basic reads, shared by the sections below ----
+[void](Step 'system')
 $cs = @(Q 'Win32_ComputerSystem')[0]
 $enc = @(Q 'Win32_SystemEnclosure')[0]
 $os = @(Q 'Win32_OperatingSystem')[0]
@@ -209,6 +282,7 @@ $ramOut = @{ gb = GB $cs.TotalPhysicalMemory; sticks = $sticks; slots = $slots }
 
 # Graphics: the display class key has 64-bit memory sizes; AdapterRAM of
 # Win32_VideoController stops at 4 GB and is only the fallback.
+[void](Step 'graphics')
 $gpus = New-Object System.Collections.ArrayList
 $classKey = 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}'
 foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
@@ -224,6 +298,10 @@ foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
         else {
             $ms = $gp.'HardwareInformation.MemorySize'
             if ($ms -is [byte[]] -and $ms.Length -ge 4) { $bytes = [uint64][BitConverter]::ToUInt32($ms, 0) }
+            elseif ($ms -is [int]) {
+                # A DWORD is unsigned; the shell gives it signed, so 2 GiB arrives negative.
+                $bytes = [uint64][BitConverter]::ToUInt32([BitConverter]::GetBytes($ms), 0)
+            }
             elseif ($ms) { $bytes = [uint64]$ms }
         }
     } catch { $bytes = $null }
@@ -240,15 +318,18 @@ if ($gpus.Count -eq 0) {
 } elseif ($active.Count -gt 0) {
     # Drop adapters that Windows no longer lists (old drivers stay in the registry).
     $keep = New-Object System.Collections.ArrayList
-    foreach ($g in $gpus) { if ($active -contains $g.name) { [void]$keep.Add($g) } }
+    foreach ($g in $gpus) {
+        foreach ($a in $active) { if (Same $a $g.name) { [void]$keep.Add($g); break } }
+    }
     $gpus = $keep
 }
 
 # ---- Drives and volumes ----
 # Volumes are reported by drive letter only: no volume names or folders.
+[void](Step 'drives')
 $disks = New-Object System.Collections.ArrayList
 if (Has 'Get-PhysicalDisk') {
-    foreach ($d in @(Get-PhysicalDisk)) {
+    foreach ($d in @(Job { Get-PhysicalDisk -AsJob })) {
         if ($null -eq $d) { continue }
         [void]$disks.Add(@{
             model = Trim $d.FriendlyName; media = "$($d.MediaType)"; bus = "$($d.BusType)"
@@ -271,14 +352,14 @@ if ($disks.Count -eq 0) {
 # that a map was built, so a letter missing from it belongs to no drive.
 $sysDrive = "$env:SystemDrive"
 $partOk = $false
-$letterDisk = @{}
+$letterDisk = New-Object System.Collections.Hashtable ([StringComparer]::OrdinalIgnoreCase)
 $diskBus = @{}
 if ((Has 'Get-Partition') -and (Has 'Get-Disk')) {
-    $parts = @(Get-Partition | Where-Object { $_.DriveLetter })
+    $parts = @(Job { Get-Partition -AsJob } | Where-Object { $_.DriveLetter })
     if ($parts.Count -gt 0) {
         $partOk = $true
         foreach ($p in $parts) { $letterDisk["$($p.DriveLetter):"] = "$($p.DiskNumber)" }
-        foreach ($k in @(Get-Disk)) {
+        foreach ($k in @(Job { Get-Disk -AsJob })) {
             if ($null -ne $k) { $diskBus["$($k.Number)"] = "$($k.BusType)" }
         }
     }
@@ -290,10 +371,10 @@ if (-not $partOk) {
         if ($null -eq $lk) { continue }
         $partId = RefId $lk.Antecedent
         $letterId = RefId $lk.Dependent
-        if ($partId -notmatch 'Disk #(\d+)') { continue }
+        if ($partId -cnotmatch 'Disk #(\d+)') { continue }
         $num = $matches[1]
-        if ($letterId -match '^[A-Za-z]:$') {
-            $letterDisk[$letterId.ToUpper()] = $num
+        if ($letterId -cmatch '^[A-Za-z]:$') {
+            $letterDisk[$letterId.ToUpperInvariant()] = $num
             $diskBus[$num] = $ifaceByIndex[$num]
         }
     }
@@ -306,7 +387,7 @@ foreach ($v in @(Q 'Win32_LogicalDisk')) {
     $dt = Int $v.DriveType
     if ($dt -ne 2 -and $dt -ne 3 -and $dt -ne 4) { continue }
     $l = "$($v.DeviceID)"
-    $e = @{ l = $l; gb = GB $v.Size; free = GB $v.FreeSpace; sys = ($l -eq $sysDrive); dt = $dt; pok = $partOk }
+    $e = @{ l = $l; gb = GB $v.Size; free = GB $v.FreeSpace; sys = (Same $l $sysDrive); dt = $dt; pok = $partOk }
     if ($letterDisk.ContainsKey($l)) {
         $e.dn = $letterDisk[$l]
         $e.dbus = $diskBus[$e.dn]
@@ -315,6 +396,7 @@ foreach ($v in @(Q 'Win32_LogicalDisk')) {
 }
 
 # ---- Battery ----
+[void](Step 'battery')
 $batOut = $null
 if ($bat.Count -gt 0) {
     $bs = @(Q 'BatteryStaticData' 'root/wmi')[0]
@@ -327,10 +409,29 @@ if ($bat.Count -gt 0) {
     if ($batOut.design -eq 0 -or $batOut.full -eq 0) {
         # Windows 8 and later: the battery report has the capacities.
         $rep = $null
+        $made = $false
         try {
             $rep = Join-Path $env:TEMP ('vl-bat-' + [guid]::NewGuid().ToString('N') + '.xml')
-            $null = & powercfg.exe '/batteryreport' '/xml' '/output' $rep 2>$null
-            if (Test-Path -LiteralPath $rep) {
+            $exe = @(Get-Command powercfg.exe -CommandType Application)
+            if ($exe.Count -gt 0 -and (Left) -gt 0) {
+                # Waited for at most one bound, then ended; its messages stay
+                # off standard output.
+                $pc = New-Object System.Diagnostics.Process
+                $pc.StartInfo.FileName = $exe[0].Definition
+                $pc.StartInfo.Arguments = '/batteryreport /xml /output "' + $rep + '"'
+                $pc.StartInfo.UseShellExecute = $false
+                $pc.StartInfo.CreateNoWindow = $true
+                $pc.StartInfo.RedirectStandardOutput = $true
+                $pc.StartInfo.RedirectStandardError = $true
+                [void]$pc.Start()
+                # A report counts only from a run that ended by itself with status 0.
+                if ($pc.WaitForExit(1000 * (Bound))) { $made = ($pc.ExitCode -eq 0) }
+                else {
+                    try { $pc.Kill() } catch { }
+                    [void]$pc.WaitForExit(2000)
+                }
+            }
+            if ($made -and (Test-Path -LiteralPath $rep)) {
                 $x = New-Object System.Xml.XmlDocument
                 $x.LoadXml([System.IO.File]::ReadAllText($rep))
                 $b1 = $x.SelectSingleNode("/*[local-name()='BatteryReport']/*[local-name()='Batteries']/*[local-name()='Battery']")
@@ -350,6 +451,7 @@ if ($bat.Count -gt 0) {
 }
 
 # ---- Secure Boot and TPM: left null where Windows does not tell ----
+[void](Step 'security')
 $sb = $null
 $sbv = (Get-ItemProperty -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name UEFISecureBootEnabled).UEFISecureBootEnabled
 if ($null -ne $sbv) { $sb = ((Int $sbv) -eq 1) }
@@ -363,7 +465,7 @@ if (-not $tpm) {
     $pnp = @(Q 'Win32_PnPEntity' $null "Name LIKE 'Trusted Platform Module%' OR DeviceID LIKE 'ACPI\\MSFT0101%'")
     if ($pnp.Count -gt 0) {
         if ("$($pnp[0].Name)" -match '(\d+\.\d+)') { $tpm = $matches[1] }
-        elseif ("$($pnp[0].DeviceID)" -like 'ACPI\MSFT0101*') { $tpm = '2.0' }
+        elseif ("$($pnp[0].DeviceID)".StartsWith('ACPI\MSFT0101', [System.StringComparison]::OrdinalIgnoreCase)) { $tpm = '2.0' }
         else { $tpm = 'yes' }
     } elseif (-not $script:qerr) {
         $tpm = 'none'
@@ -380,135 +482,151 @@ if ($boot -is [datetime]) { $up = [math]::Round(((Get-Date) - $boot).TotalHours,
 # A figure that cannot be measured is left out.
 $m = @{}
 
-try {
-    $loads = @()
-    for ($i = 0; $i -lt 3; $i++) {
-        $avg = (@(Q 'Win32_Processor') | Where-Object { $null -ne $_.LoadPercentage } | Measure-Object -Property LoadPercentage -Average).Average
-        if ($null -ne $avg) { $loads += [double]$avg }
-        if ($i -lt 2) { Start-Sleep -Milliseconds 900 }
-    }
-    if ($loads.Count -gt 0) {
-        $sum = 0.0
-        foreach ($x in $loads) { $sum += $x }
-        $m.cpuLoad = Int ([math]::Round($sum / $loads.Count))
-    }
-} catch { }
+if (Step 'load') {
+    try {
+        $loads = @()
+        for ($i = 0; $i -lt 3; $i++) {
+            $avg = (@(Q 'Win32_Processor') | Where-Object { $null -ne $_.LoadPercentage } | Measure-Object -Property LoadPercentage -Average).Average
+            if ($null -ne $avg) { $loads += [double]$avg }
+            if ($i -lt 2 -and (Left) -gt 0) { Start-Sleep -Milliseconds 900 }
+        }
+        if ($loads.Count -gt 0) {
+            $sum = 0.0
+            foreach ($x in $loads) { $sum += $x }
+            $m.cpuLoad = Int ([math]::Round($sum / $loads.Count))
+        }
+    } catch { }
+}
 
-try {
-    $os2 = @(Q 'Win32_OperatingSystem')[0]
-    $tot = [double]$os2.TotalVisibleMemorySize
-    if ($tot -gt 0) { $m.ramUsed = Int ([math]::Round((1 - [double]$os2.FreePhysicalMemory / $tot) * 100)) }
-} catch { }
+if (Step 'memory') {
+    try {
+        $os2 = @(Q 'Win32_OperatingSystem')[0]
+        $tot = [double]$os2.TotalVisibleMemorySize
+        if ($tot -gt 0) { $m.ramUsed = Int ([math]::Round((1 - [double]$os2.FreePhysicalMemory / $tot) * 100)) }
+    } catch { }
+}
 
 # Start-up programs: a count, minus the entries switched off in Task Manager.
-try {
-    $st = @(Q 'Win32_StartupCommand').Count
-    $off = 0
-    $approved = 'Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\'
-    foreach ($rk in @(('HKCU:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run32'),
-            ('HKCU:\' + $approved + 'StartupFolder'), ('HKLM:\' + $approved + 'StartupFolder'))) {
-        $key = $null
-        $key = Get-Item -LiteralPath $rk -ErrorAction SilentlyContinue
-        if ($null -eq $key) { continue }
-        foreach ($vn in @($key.GetValueNames())) {
-            if ($null -eq $vn) { continue }
-            $val = $key.GetValue($vn)
-            if ($val -is [byte[]] -and $val.Length -gt 0 -and ($val[0] -band 1)) { $off++ }
+if (Step 'startup') {
+    try {
+        $st = @(Q 'Win32_StartupCommand').Count
+        $off = 0
+        $approved = 'Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\'
+        foreach ($rk in @(('HKCU:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run32'),
+                ('HKCU:\' + $approved + 'StartupFolder'), ('HKLM:\' + $approved + 'StartupFolder'))) {
+            $key = $null
+            $key = Get-Item -LiteralPath $rk -ErrorAction SilentlyContinue
+            if ($null -eq $key) { continue }
+            foreach ($vn in @($key.GetValueNames())) {
+                if ($null -eq $vn) { continue }
+                $val = $key.GetValue($vn)
+                if ($val -is [byte[]] -and $val.Length -gt 0 -and ($val[0] -band 1)) { $off++ }
+            }
         }
-    }
-    $m.startup = Int ([math]::Max(0, $st - $off))
-} catch { }
+        $m.startup = Int ([math]::Max(0, $st - $off))
+    } catch { }
+}
 
 # Drive speed: at most 256 MiB and about 5 s of writing, then reading back.
-$spd = $null
-try {
-    $spd = Join-Path $env:TEMP ('vl-speed-' + [guid]::NewGuid().ToString('N') + '.tmp')
-    $blk = New-Object byte[] 1048576
-    (New-Object System.Random).NextBytes($blk)
-    $written = $false
-    $fs = $null
+# The test takes about 10 s: it starts only with 15 s left.
+if ((Step 'disk-speed') -and (Left) -ge 15) {
+    $spd = $null
     try {
-        $fs = New-Object System.IO.FileStream -ArgumentList $spd, ([System.IO.FileMode]::CreateNew),
-            ([System.IO.FileAccess]::Write), ([System.IO.FileShare]::None), 4096, ([System.IO.FileOptions]::WriteThrough)
-        $sw = [System.Diagnostics.Stopwatch]::StartNew()
-        $n = 0
-        while ($n -lt 256 -and $sw.Elapsed.TotalSeconds -lt 5) {
-            $fs.Write($blk, 0, $blk.Length)
-            $n++
-        }
-        # Not in .NET 2.0: PowerShell 2.0 ends the test here.
-        $fs.Flush($true)
-        $fs.Close()
+        $spd = Join-Path $env:TEMP ('vl-speed-' + [guid]::NewGuid().ToString('N') + '.tmp')
+        $blk = New-Object byte[] 1048576
+        (New-Object System.Random).NextBytes($blk)
+        $written = $false
         $fs = $null
-        $sw.Stop()
-        $sec = $sw.Elapsed.TotalSeconds
-        if ($n -ge 8 -and $sec -gt 0) { $m.diskW = Int ([math]::Round($n / $sec)) }
-        $written = $true
-    } catch {
-        if ($null -ne $fs) { $fs.Close() }
-    }
-    if ($written) {
-        $rs = $null
         try {
-            # 0x20000000: no buffering, so the read comes from the drive.
-            $rs = New-Object System.IO.FileStream -ArgumentList $spd, ([System.IO.FileMode]::Open),
-                ([System.IO.FileAccess]::Read), ([System.IO.FileShare]::None), 1, ([System.IO.FileOptions]0x20000000)
+            $fs = New-Object System.IO.FileStream -ArgumentList $spd, ([System.IO.FileMode]::CreateNew),
+                ([System.IO.FileAccess]::Write), ([System.IO.FileShare]::None), 4096, ([System.IO.FileOptions]::WriteThrough)
             $sw = [System.Diagnostics.Stopwatch]::StartNew()
-            $r = 0
-            while ($sw.Elapsed.TotalSeconds -lt 4) {
-                $got = $rs.Read($blk, 0, $blk.Length)
-                if ($got -le 0) { break }
-                $r += $got
+            $n = 0
+            while ($n -lt 256 -and $sw.Elapsed.TotalSeconds -lt 5) {
+                $fs.Write($blk, 0, $blk.Length)
+                $n++
             }
-            $rs.Close()
-            $rs = $null
+            # Not in .NET 2.0: PowerShell 2.0 ends the test here.
+            $fs.Flush($true)
+            $fs.Close()
+            $fs = $null
             $sw.Stop()
             $sec = $sw.Elapsed.TotalSeconds
-            if ($r -ge 8388608 -and $sec -gt 0) { $m.diskR = Int ([math]::Round(($r / 1048576) / $sec)) }
+            if ($n -ge 8 -and $sec -gt 0) { $m.diskW = Int ([math]::Round($n / $sec)) }
+            $written = $true
         } catch {
-            if ($null -ne $rs) { $rs.Close() }
+            if ($null -ne $fs) { $fs.Close() }
         }
+        if ($written) {
+            $rs = $null
+            try {
+                # 0x20000000: no buffering, so the read comes from the drive.
+                $rs = New-Object System.IO.FileStream -ArgumentList $spd, ([System.IO.FileMode]::Open),
+                    ([System.IO.FileAccess]::Read), ([System.IO.FileShare]::None), 1, ([System.IO.FileOptions]0x20000000)
+                $sw = [System.Diagnostics.Stopwatch]::StartNew()
+                $r = 0
+                while ($sw.Elapsed.TotalSeconds -lt 4) {
+                    $got = $rs.Read($blk, 0, $blk.Length)
+                    if ($got -le 0) { break }
+                    $r += $got
+                }
+                $rs.Close()
+                $rs = $null
+                $sw.Stop()
+                $sec = $sw.Elapsed.TotalSeconds
+                if ($r -ge 8388608 -and $sec -gt 0) { $m.diskR = Int ([math]::Round(($r / 1048576) / $sec)) }
+            } catch {
+                if ($null -ne $rs) { $rs.Close() }
+            }
+        }
+    } catch {
+    } finally {
+        if ($spd) { Remove-Item -LiteralPath $spd -Force -ErrorAction SilentlyContinue }
     }
-} catch {
-} finally {
-    if ($spd) { Remove-Item -LiteralPath $spd -Force -ErrorAction SilentlyContinue }
 }
 
 # Temperature: tenths of a kelvin; 27.9 and 27.8 are common placeholders.
-try {
-    $best = $null
-    foreach ($z in @(Q 'MSAcpi_ThermalZoneTemperature' 'root/wmi')) {
-        if ($null -eq $z) { continue }
-        $tc = [math]::Round([double]$z.CurrentTemperature / 10 - 273.15, 1)
-        if ($tc -gt 15 -and $tc -lt 110 -and $tc -ne 27.9 -and $tc -ne 27.8) {
-            if ($null -eq $best -or $tc -gt $best) { $best = $tc }
+if (Step 'temperature') {
+    try {
+        $best = $null
+        foreach ($z in @(Q 'MSAcpi_ThermalZoneTemperature' 'root/wmi')) {
+            if ($null -eq $z) { continue }
+            $tc = [math]::Round([double]$z.CurrentTemperature / 10 - 273.15, 1)
+            if ($tc -gt 15 -and $tc -lt 110 -and $tc -ne 27.9 -and $tc -ne 27.8) {
+                if ($null -eq $best -or $tc -gt $best) { $best = $tc }
+            }
         }
-    }
-    if ($null -ne $best) { $m.tempC = Int ([math]::Round($best)) }
-} catch { }
+        if ($null -ne $best) { $m.tempC = Int ([math]::Round($best)) }
+    } catch { }
+}
 
-# Days since the newest update; PowerShell 2.0 may give InstalledOn as text.
-try {
-    $last = $null
-    foreach ($h in @(Get-HotFix)) {
-        if ($null -eq $h -or -not $h.InstalledOn) { continue }
-        try {
-            $hd = [datetime]$h.InstalledOn
-            if ($null -eq $last -or $hd -gt $last) { $last = $hd }
-        } catch { }
-    }
-    if ($null -ne $last) {
-        $days = Int ([math]::Floor(((Get-Date) - $last).TotalDays))
-        if ($days -ge 0) { $m.updDays = $days }
-    }
-} catch { }
+# Days since the newest update: the class behind Get-HotFix, asked within
+# a bound. InstalledOn may be a date or a text such as 1/31/2024.
+if (Step 'updates') {
+    try {
+        $last = $null
+        foreach ($h in @(Q 'Win32_QuickFixEngineering')) {
+            try {
+                if ($null -eq $h -or -not $h.InstalledOn) { continue }
+                $hd = [datetime]$h.InstalledOn
+                if ($null -eq $last -or $hd -gt $last) { $last = $hd }
+            } catch { }
+        }
+        if ($null -ne $last) {
+            $days = Int ([math]::Floor(((Get-Date) - $last).TotalDays))
+            if ($days -ge 0) { $m.updDays = $days }
+        }
+    } catch { }
+}
 
 # Firmware year: a hint of the computer's age.
-try {
-    $bios = @(Q 'Win32_BIOS')[0]
-    $bd = ToDate $bios.ReleaseDate
-    if ($bd -is [datetime]) { $m.biosYear = Int $bd.Year }
-} catch { }
+if (Step 'firmware') {
+    try {
+        $bios = @(Q 'Win32_BIOS')[0]
+        $bd = ToDate $bios.ReleaseDate
+        if ($bd -is [datetime]) { $m.biosYear = Int $bd.Year }
+    } catch { }
+}
 
 try {
     $hb = (Get-ItemProperty -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Power' -Name HiberbootEnabled -ErrorAction Stop).HiberbootEnabled
@@ -517,28 +635,31 @@ try {
 
 # Virus protection: counts and on/off only, no product names. Bits 12-15 of
 # productState hold 1 when the product is on (no shift operator in 2.0).
-try {
-    $av = @(Q 'AntiVirusProduct' 'root/SecurityCenter2')
-    if (-not $script:qerr) {
-        $on = 0
-        foreach ($a in $av) {
-            if ($null -eq $a) { continue }
-            if ((([math]::Floor([int64]$a.productState / 4096)) -band 0xF) -eq 1) { $on++ }
-        }
-        $m.avCount = $av.Count
-        $m.avOn = $on
-    }
-} catch { }
-
-if (Has 'Get-MpComputerStatus') {
+if (Step 'protection') {
     try {
-        $mp = Get-MpComputerStatus -ErrorAction Stop
-        $m.defOn = (($mp.AntivirusEnabled -eq $true) -and ($mp.RealTimeProtectionEnabled -eq $true))
-        if ($null -ne $mp.AntivirusSignatureAge) {
-            $age = [int]$mp.AntivirusSignatureAge
-            if ($age -lt 5000) { $m.defSigDays = $age }
+        $av = @(Q 'AntiVirusProduct' 'root/SecurityCenter2')
+        if (-not $script:qerr) {
+            $on = 0
+            foreach ($a in $av) {
+                if ($null -eq $a) { continue }
+                if ((([math]::Floor([int64]$a.productState / 4096)) -band 0xF) -eq 1) { $on++ }
+            }
+            $m.avCount = $av.Count
+            $m.avOn = $on
         }
     } catch { }
+
+    if (Has 'Get-MpComputerStatus') {
+        try {
+            $mp = @(Job { Get-MpComputerStatus -AsJob })[0]
+            if ($null -eq $mp) { throw 'no status' }
+            $m.defOn = (($mp.AntivirusEnabled -eq $true) -and ($mp.RealTimeProtectionEnabled -eq $true))
+            if ($null -ne $mp.AntivirusSignatureAge) {
+                $age = [int]$mp.AntivirusSignatureAge
+                if ($age -lt 5000) { $m.defSigDays = $age }
+            }
+        } catch { }
+    }
 }
 
 try {

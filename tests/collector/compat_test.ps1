@@ -70,10 +70,20 @@ Test-Case 'no syntax newer than PowerShell 2.0' {
 
 Test-Case 'no command or parameter newer than PowerShell 2.0' {
     $newCommands = 'ConvertTo-Json', 'ConvertFrom-Json', 'Invoke-RestMethod', 'Invoke-WebRequest', 'Get-CimClass', 'New-CimSession',
-        'Get-FileHash', 'Get-ComputerInfo', 'Get-Volume', 'New-TemporaryFile', 'Get-TimeZone', 'Get-Tpm', 'Confirm-SecureBootUEFI'
+        'Get-FileHash', 'Get-ComputerInfo', 'Get-Volume', 'New-TemporaryFile', 'Get-TimeZone', 'Get-Tpm', 'Confirm-SecureBootUEFI',
+        'Start-ThreadJob', 'Get-HotFix'
     Assert-None 'commands that PowerShell 2.0 lacks' (Find-Ast { param($n) $n -is [CommandAst] -and $newCommands -contains $n.GetCommandName() })
     $newParameters = '^(Raw|NoNewline|AsHashtable|Depth|File|Directory|AdditionalChildPath|IncludeUserName|Top|AllStats|InformationAction|InformationVariable|infa|iv)$'
     Assert-None 'parameters that PowerShell 2.0 lacks (Get-Content -Raw and the like)' (Find-Ast { param($n) $n -is [CommandParameterAst] -and $n.ParameterName -match $newParameters })
+    # Time bounds that PowerShell 2.0 lacks, used only where the command exists.
+    Assert-None '-OperationTimeoutSec on another command than Get-CimInstance (Get-WmiObject has none in 2.0)' (Find-Ast { param($n)
+            $n -is [CommandParameterAst] -and $n.ParameterName -match '^(OperationTimeoutSec|TimeoutSec)$' -and $n.Parent.GetCommandName() -ne 'Get-CimInstance' })
+    $jobCommands = 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus'
+    Assert-None '-AsJob outside a Job { } block of a Storage or Defender command' (Find-Ast { param($n)
+            if ($n -isnot [CommandParameterAst] -or $n.ParameterName -ne 'AsJob') { return $false }
+            $block = @(Get-Ancestors $n | Where-Object { $_ -is [ScriptBlockExpressionAst] } | Select-Object -First 1)
+            $inJob = $block.Count -gt 0 -and $block[0].Parent -is [CommandAst] -and $block[0].Parent.GetCommandName() -eq 'Job'
+            return -not ($inJob -and $jobCommands -contains $n.Parent.GetCommandName()) })
     Assert-None '-ErrorAction Ignore' (Find-Ast { param($n)
             if ($n -isnot [CommandParameterAst] -or $n.ParameterName -notmatch '^(ErrorAction|ea|WarningAction|wa)$') { return $false }
             $arg = $n.Argument
@@ -83,6 +93,20 @@ Test-Case 'no command or parameter newer than PowerShell 2.0' {
                 if ($at + 1 -lt $elements.Count) { $arg = $elements[$at + 1] }
             }
             return $arg -is [StringConstantExpressionAst] -and $arg.Value -eq 'Ignore' })
+}
+
+# Under some cultures (Turkish: i upper-cases to a dotted capital) the
+# shell's case-blind operators and ToUpper give other answers; PowerShell 2.0
+# to 5.1 follow the culture in more places than PowerShell 7 does, so the
+# tests' runs under tr-TR cannot show them all.
+Test-Case 'letters, device ids and names are compared without the culture' {
+    Assert-None '-like, -notlike, -contains, -notcontains (case-blind by the culture)' (Find-Ast { param($n)
+            $n -is [BinaryExpressionAst] -and "$($n.Operator)" -match '^I?(Like|NotLike|Contains|NotContains)$' })
+    Assert-None 'ToUpper(), ToLower() (by the culture; ToUpperInvariant is meant)' (Find-Ast { param($n)
+            $n -is [InvokeMemberExpressionAst] -and "$($n.Member)" -match '^To(Upper|Lower)$' })
+    Assert-None 'case-blind -match, -notmatch, -replace or -split on a pattern with letters (use -cmatch and the like)' (Find-Ast { param($n)
+            $n -is [BinaryExpressionAst] -and "$($n.Operator)" -match '^I?(Match|NotMatch|Replace|Split)$' -and
+            $n.Right -is [StringConstantExpressionAst] -and ($n.Right.Value -replace '\\.', '') -match '[A-Za-z]' })
 }
 
 Test-Case 'Storage and Defender commands only behind Has, Get-CimInstance only behind $script:cim' {
@@ -192,6 +216,13 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
     $writers = 'Write-Host', 'Write-Warning', 'Write-Verbose', 'Write-Debug', 'Write-Information', 'Write-Error', 'Out-Host', 'Out-Default',
         'Read-Host', 'Out-File', 'Set-Content', 'Add-Content', 'Out-String', 'echo', 'write', 'Write-Progress'
     Assert-None 'other writers' (Find-Ast { param($n) $n -is [CommandAst] -and $writers -contains $n.GetCommandName() })
+    # The console itself: only its output encoding, and progress lines on
+    # standard error from Step.
+    Assert-None 'console use other than [Console]::OutputEncoding and [Console]::Error.WriteLine in Step' (Find-Ast { param($n)
+            if (-not ($n -is [MemberExpressionAst] -and $n.Static -and $n.Expression -is [TypeExpressionAst] -and $n.Expression.TypeName.FullName -match '^(System\.)?Console$')) { return $false }
+            if ("$($n.Member)" -eq 'OutputEncoding') { return $false }
+            $inStep = @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Step' }).Count -gt 0
+            return -not ("$($n.Member)" -eq 'Error' -and $n.Parent -is [InvokeMemberExpressionAst] -and "$($n.Parent.Member)" -eq 'WriteLine' -and $inStep) })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
@@ -229,7 +260,8 @@ Test-Case 'privacy: hardware classes only, no serial, user, computer, label or p
     $allowed = 'Win32_ComputerSystem', 'Win32_SystemEnclosure', 'Win32_OperatingSystem', 'Win32_Processor', 'Win32_PhysicalMemory',
         'Win32_PhysicalMemoryArray', 'Win32_Battery', 'Win32_ComputerSystemProduct', 'Win32_VideoController', 'Win32_DiskDrive',
         'Win32_LogicalDiskToPartition', 'Win32_LogicalDisk', 'BatteryStaticData', 'BatteryFullChargedCapacity', 'BatteryCycleCount',
-        'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct'
+        'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct',
+        'Win32_QuickFixEngineering'
     Assert-None 'queries of other classes' (Find-Ast { param($n)
             $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) })
     $forbidden = '(?i)serial|^(IdentifyingNumber|UserName|User|CSName|DNSHostName|Domain|VolumeName|FileSystemLabel|Label|displayName|RegisteredOwner|RegisteredUser|ProductId|ProviderName|Command|Path|ProcessName|MainWindowTitle|ComputerName)$'

@@ -1,6 +1,7 @@
 # End to end: the collector's record for a mocked machine, fed to the built
 # program with -from-json, gives the expected payload; and the script runs
-# in a real shell started the way the collector launcher starts it.
+# in a real shell started the way the collector launcher starts it, with a
+# real powercfg.exe stand-in that answers, and one that never does.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
     [Parameter(Mandatory = $true)][string]$Program,
@@ -91,7 +92,7 @@ done
 echo 'Battery life report saved.'
 "@)
     & chmod +x $fake
-    $launch = Invoke-Process $Pwsh $shellArgs @{
+    $launchEnv = @{
         VL_SCAN_SCRIPT = $text
         TEMP = $launchTemp
         SystemDrive = 'C:'
@@ -99,8 +100,26 @@ echo 'Battery life report saved.'
         PSModulePath = (Join-Path $PSScriptRoot 'launch') + [System.IO.Path]::PathSeparator + $env:PSModulePath
         VL_TEST_FIXTURE = (Join-Path $PSScriptRoot 'fixtures/win11_laptop.ps1')
     }
+    $launch = Invoke-Process $Pwsh $shellArgs $launchEnv
     $launchOut = $launch.Out.Trim()
     Write-Host "launched shell: exit status $($launch.Status), $($launchOut.Length) characters of output"
+
+    # A powercfg.exe that never ends (it becomes sleep, so that ending it
+    # ends it all), in a shell whose script waits at most 2 s for a program.
+    $hungBin = Join-Path $work 'hung-bin'
+    $hungPid = Join-Path $work 'hung.pid'
+    [void](New-Item -ItemType Directory -Path $hungBin)
+    $hungFake = Join-Path $hungBin 'powercfg.exe'
+    [System.IO.File]::WriteAllText($hungFake, "#!/bin/sh`necho `$`$ > '$hungPid'`nexec sleep 300`n")
+    & chmod +x $hungFake
+    $hungEnv = $launchEnv.Clone()
+    $hungEnv.PATH = "$hungBin$([System.IO.Path]::PathSeparator)$env:PATH"
+    $hungCommand = '$script:vlLimit = 2; Invoke-Expression $env:VL_SCAN_SCRIPT'
+    $hungArgs = @($shellArgs[0..4]) + [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes($hungCommand))
+    $hungWatch = [System.Diagnostics.Stopwatch]::StartNew()
+    $hung = try { Invoke-Process $Pwsh $hungArgs $hungEnv -TimeoutSeconds 90 } catch { @{ Status = -1; Out = ''; Err = "$_" } }
+    $hungWatch.Stop()
+    Write-Host ("launched shell with a powercfg.exe that never ends: exit status {0}, {1:N1} s" -f $hung.Status, $hungWatch.Elapsed.TotalSeconds)
 
     Test-Case 'launch form: the six arguments, the last the fixed command as UTF-16LE in Base64' {
         $expected = @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand',
@@ -112,6 +131,21 @@ echo 'Battery life report saved.'
         if ($launch.Status -ne 0) { throw "exit status $($launch.Status); standard error:`n$($launch.Err)" }
         Assert-True ($launchOut.StartsWith('{') -and $launchOut.EndsWith('}')) "output is not one record: $launchOut"
         Assert-True ($launchOut -notmatch "`n") 'output has more than one line'
+    }
+    Test-Case 'launch form: standard error holds the progress lines, one per section, and nothing else' {
+        $lines = @($launch.Err.Split("`n") | ForEach-Object { $_.TrimEnd("`r") } | Where-Object { $_ -ne '' })
+        $sections = 'system graphics drives battery security load memory startup disk-speed temperature updates firmware protection'
+        Assert-Equal ((($sections -split ' ') | ForEach-Object { "VL-STEP $_" }) -join ' | ') ($lines -join ' | ') 'standard error'
+    }
+    Test-Case 'launch form: a powercfg.exe that never ends is ended after the bound, and the record is printed without its report' {
+        if ($hung.Status -ne 0) { throw "exit status $($hung.Status); standard error:`n$($hung.Err)" }
+        Assert-True (Test-Path -LiteralPath $hungPid) 'the stand-in powercfg.exe never ran'
+        $child = (Get-Content -LiteralPath $hungPid).Trim()
+        Assert-True (-not (Test-Path -LiteralPath "/proc/$child")) "powercfg.exe (process $child) is still running"
+        $payload = Get-Payload $hung.Out.Trim() 'hung'
+        Assert-Json '{"design":50000}' $payload.bat 'battery in the payload (WMI values only)'
+        $left = @(Get-ChildItem -LiteralPath $launchTemp -Force | ForEach-Object { $_.Name })
+        Assert-Equal 0 $left.Count "files left: $($left -join ', ')"
     }
     Test-Case 'launch form: battery report made by a real child process, and no file left in TEMP' {
         $ran = @()

@@ -1,18 +1,26 @@
 # The script frame's shared functions, taken from the embedded script and
-# run alone: the JSON writer (JStr, J), GB, ToDate, RefId, Q and Has.
+# run alone: the JSON writer (JStr, J), GB, ToDate, RefId, Q, Bound and Has.
 param([Parameter(Mandatory = $true)][string]$Tool)
 
 . (Join-Path $PSScriptRoot 'harness.ps1')
 
 $defs = Get-ScriptFunctions (Get-CollectorScript $Tool)
-foreach ($name in 'GB', 'Has', 'Q', 'ToDate', 'RefId', 'JStr', 'J') {
+foreach ($name in 'GB', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 'J') {
     if (-not $defs.ContainsKey($name)) { throw "the script defines no function $name" }
 }
 # A module of their own: not under this file's strict mode, and with a
-# script scope of their own for $script:cim and $script:qerr.
-$frameText = "Set-StrictMode -Off`n" + (($defs.Values) -join "`n") + "`n`$script:cim = `$true`n`$script:qerr = `$false`n"
+# script scope of their own for $script:cim, $script:qerr and the bounds.
+$frameText = "Set-StrictMode -Off`n" + (($defs.Values) -join "`n") + "`n`$script:cim = `$true`n`$script:qerr = `$false`n" +
+    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n"
 $frame = New-Module -Name VelmoraFrame -ScriptBlock ([scriptblock]::Create($frameText))
-function Set-FrameState([bool]$Cim) { & $frame { param($c) $script:cim = $c; $script:qerr = $false } $Cim }
+# $Budget: seconds to the deadline, on a stopwatch that stands still.
+function Set-FrameState([bool]$Cim, [double]$Budget = 150, [int]$Limit = 20) {
+    & $frame { param($c, $b, $l)
+        $script:cim = $c; $script:qerr = $false; $script:vlBudget = $b; $script:vlLimit = $l
+        $script:vlWatch = [pscustomobject]@{ Elapsed = [TimeSpan]::Zero }
+    } $Cim $Budget $Limit
+}
+Set-FrameState $true
 function Get-QErr { & $frame { $script:qerr } }
 
 # ---- JSON writer ----
@@ -143,7 +151,7 @@ Test-Case 'RefId: DeviceID from an object path text or a reference object' {
     foreach ($c in $cases) { Assert-Equal $c[1] (RefId $c[0]) "RefId of $(Format-Value $c[0])" }
 }
 
-# ---- Q and Has ----
+# ---- Q, Bound and Has ----
 
 $global:VLQCalls = New-Object System.Collections.ArrayList
 $global:VLQClasses = @{
@@ -152,40 +160,74 @@ $global:VLQClasses = @{
     'Win32_None' = @()
     'root/wmi:Wmi_Thing' = @([pscustomobject]@{ N = 3 })
     'root\cimv2\Security\MicrosoftTpm:Win32_Tpm' = @([pscustomobject]@{ N = 4 })
+    '\\.\root\cimv2:SELECT * FROM Win32_One' = @([pscustomobject]@{ N = 1 })
+    '\\.\root\cimv2:SELECT * FROM Win32_Two' = @([pscustomobject]@{ N = 1 }, [pscustomobject]@{ N = 2 })
+    '\\.\root\cimv2:SELECT * FROM Win32_None' = @()
+    '\\.\root\cimv2:SELECT * FROM Win32_One WHERE N = 1' = @([pscustomobject]@{ N = 1 })
+    '\\.\root\cimv2\Security\MicrosoftTpm:SELECT * FROM Win32_Tpm' = @([pscustomobject]@{ N = 4 })
 }
-function global:VLAnswer($kind, $class, $ns, $filter, $ea) {
-    [void]$VLQCalls.Add("$kind $class ns=$ns filter=$filter ea=$ea")
+function global:VLAnswer($kind, $class, $ns, $filter, $ea, $timeout) {
+    [void]$VLQCalls.Add("$kind $class ns=$ns filter=$filter ea=$ea timeout=$timeout")
     $key = $class
     if ($ns) { $key = "${ns}:$class" }
     if (-not $VLQClasses.ContainsKey($key)) { Write-Error "Invalid class $class" -ErrorAction $ea; return }
     foreach ($i in $VLQClasses[$key]) { $i }
 }
 function global:Get-CimInstance {
-    [CmdletBinding()] param([string]$ClassName, [string]$Namespace, [string]$Filter)
-    VLAnswer 'cim' $ClassName $Namespace $Filter $PSBoundParameters['ErrorAction']
+    [CmdletBinding()] param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
+    VLAnswer 'cim' $ClassName $Namespace $Filter $PSBoundParameters['ErrorAction'] $PSBoundParameters['OperationTimeoutSec']
 }
-function global:Get-WmiObject {
-    [CmdletBinding()] param([string]$Class, [string]$Namespace, [string]$Filter)
-    VLAnswer 'wmi' $Class $Namespace $Filter $PSBoundParameters['ErrorAction']
+# The WMI searcher: its query runs at the first MoveNext and throws for an
+# unknown class, as System.Management does.
+function global:New-Object {
+    param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
+    if ($TypeName -eq 'System.Management.EnumerationOptions') { return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $false; Rewindable = $true } }
+    if ($TypeName -ne 'System.Management.ManagementObjectSearcher') {
+        if ($null -eq $ArgumentList) { return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName }
+        return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName -ArgumentList $ArgumentList
+    }
+    $scope, $query, $options = $ArgumentList
+    $o = $options
+    [void]$VLQCalls.Add("wmi $scope $query timeout=$($o.Timeout.TotalSeconds) immediately=$($o.ReturnImmediately) rewindable=$($o.Rewindable)")
+    $key = "${scope}:$query"
+    $searcher = [pscustomobject]@{ Key = $key }
+    Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
+        $items = New-Object System.Collections.ArrayList
+        if ($VLQClasses.ContainsKey($this.Key)) { foreach ($i in $VLQClasses[$this.Key]) { [void]$items.Add($i) } }
+        $e = [pscustomobject]@{ Known = $VLQClasses.ContainsKey($this.Key); Items = $items; At = -1; Current = $null }
+        Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
+            if (-not $this.Known) { throw 'Invalid class' }
+            $this.At++
+            if ($this.At -ge $this.Items.Count) { return $false }
+            $this.Current = $this.Items[$this.At]
+            return $true
+        }
+        $c = [pscustomobject]@{ E = $e }
+        Add-Member -InputObject $c -MemberType ScriptMethod -Name GetEnumerator -Value { $this.E }
+        $c
+    }
+    $searcher
 }
 
-Test-Case 'Q with CIM: the three call forms, each with -ErrorAction Stop' {
+Test-Case 'Q with CIM: the three call forms, each with -ErrorAction Stop and the time bound' {
     Set-FrameState $true
     $VLQCalls.Clear()
     Assert-Equal 2 @(Q 'Win32_Two').Count 'instances of Win32_Two'
     Assert-Equal 1 @(Q 'Wmi_Thing' 'root/wmi' 'N = 1').Count 'instances of root/wmi Wmi_Thing'
     Assert-Equal 1 @(Q 'Win32_One' $null "Name LIKE 'x%'").Count 'instances of Win32_One'
-    Assert-Equal ("cim Win32_Two ns= filter= ea=Stop|cim Wmi_Thing ns=root/wmi filter= ea=Stop|" +
-        "cim Win32_One ns= filter=Name LIKE 'x%' ea=Stop") ($VLQCalls -join '|') 'calls (a namespace takes no filter)'
+    Assert-Equal ("cim Win32_Two ns= filter= ea=Stop timeout=20|cim Wmi_Thing ns=root/wmi filter= ea=Stop timeout=20|" +
+        "cim Win32_One ns= filter=Name LIKE 'x%' ea=Stop timeout=20") ($VLQCalls -join '|') 'calls (a namespace takes no filter)'
 }
 
-Test-Case 'Q with WMI: slashes in the namespace become backslashes' {
+Test-Case 'Q with WMI: a searcher with a time-out on each instance; slashes in the namespace become backslashes' {
     Set-FrameState $false
     $VLQCalls.Clear()
     Assert-Equal 4 @(Q 'Win32_Tpm' 'root/cimv2/Security/MicrosoftTpm')[0].N 'instance'
     Assert-Equal 1 @(Q 'Win32_One' $null 'N = 1').Count 'filtered instances'
-    Assert-Equal ('wmi Win32_Tpm ns=root\cimv2\Security\MicrosoftTpm filter= ea=Stop|' +
-        'wmi Win32_One ns= filter=N = 1 ea=Stop') ($VLQCalls -join '|') 'calls'
+    Assert-Equal 2 @(Q 'Win32_Two').Count 'instances of Win32_Two'
+    Assert-Equal ('wmi \\.\root\cimv2\Security\MicrosoftTpm SELECT * FROM Win32_Tpm timeout=20 immediately=True rewindable=False|' +
+        'wmi \\.\root\cimv2 SELECT * FROM Win32_One WHERE N = 1 timeout=20 immediately=True rewindable=False|' +
+        'wmi \\.\root\cimv2 SELECT * FROM Win32_Two timeout=20 immediately=True rewindable=False') ($VLQCalls -join '|') 'searchers'
 }
 
 Test-Case 'Q: a failing query gives an empty array and qerr; none found leaves qerr false; each call resets it' {
@@ -201,6 +243,24 @@ Test-Case 'Q: a failing query gives an empty array and qerr; none found leaves q
         $r = @(Q 'Win32_One')
         Assert-Equal 1 $r.Count "one instance (cim $cim)"
         Assert-Equal $false (Get-QErr) "qerr after a good query that follows a failed one (cim $cim)"
+    }
+}
+
+Test-Case 'Q after the deadline: nothing is asked, the result is empty and qerr is set' {
+    foreach ($cim in $true, $false) {
+        Set-FrameState $cim -Budget -1
+        $VLQCalls.Clear()
+        Assert-Equal 0 @(Q 'Win32_One').Count "instances (cim $cim)"
+        Assert-Equal $true (Get-QErr) "qerr (cim $cim)"
+        Assert-Equal 0 $VLQCalls.Count "queries made (cim $cim)"
+    }
+}
+
+Test-Case 'Bound: the limit, or the seconds left rounded up when fewer, at least 1' {
+    $cases = @(@(150, 20, 20), @(12.1, 20, 13), @(13, 20, 13), @(0.2, 20, 1), @(-5, 20, 1), @(150, 3, 3))
+    foreach ($c in $cases) {
+        Set-FrameState $true -Budget $c[0] -Limit $c[1]
+        Assert-Equal $c[2] (& $frame { Bound }) "Bound with $($c[0]) s left and a limit of $($c[1]) s"
     }
 }
 

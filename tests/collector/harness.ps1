@@ -10,6 +10,12 @@ Set-StrictMode -Version 3.0
 $ErrorActionPreference = 'Stop'
 if ($PSVersionTable.PSVersion.Major -ge 7) { $PSStyle.OutputRendering = "PlainText" }
 
+# CTest names the culture each run must be under (see CMakeLists.txt); a
+# machine without the culture's data would silently test another one.
+if ($env:VL_TEST_CULTURE -and [cultureinfo]::CurrentCulture.Name -ne $env:VL_TEST_CULTURE) {
+    throw "the tests should run under the culture $env:VL_TEST_CULTURE but run under '$([cultureinfo]::CurrentCulture.Name)' (LC_ALL=$env:LC_ALL)"
+}
+
 $script:VLPassed = 0
 $script:VLFailed = 0
 $script:VLHere = $PSScriptRoot
@@ -216,7 +222,7 @@ function Complete-Fixture([hashtable]$Fixture) {
     $defaults = @{
         Cim = $true; Classes = @{}; FailingClasses = @(); Registry = @{}; Commands = @{}
         FailingCommands = @(); Processes = @(); BatteryReport = $null; PowercfgFails = $false
-        Drive = 'off'; SystemDrive = 'C:'
+        Drive = 'off'; SystemDrive = 'C:'; Hung = @()
     }
     foreach ($k in $defaults.Keys) { if (-not $Fixture.ContainsKey($k)) { $Fixture[$k] = $defaults[$k] } }
     return $Fixture
@@ -235,8 +241,10 @@ $script:VLTempRoot = Get-TempRoot
 
 # Runs the collector script for one fixture in a fresh runspace, the way the
 # launcher's shell command does ("Invoke-Expression $env:VL_SCAN_SCRIPT" at
-# the top level). Returns what it printed and what the stand-ins saw.
-function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp) {
+# the top level). Returns what it printed (standard output, and the lines
+# it wrote to standard error) and what the stand-ins saw. $Preset sets
+# script variables first: vlBudget and vlLimit, the script's time bounds.
+function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp, [hashtable]$Preset = @{}) {
     $fx = Complete-Fixture $Fixture
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
@@ -253,11 +261,14 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         }
         $rs.Open()
         $rs.SessionStateProxy.SetVariable('VLFixture', $fx)
+        foreach ($k in $Preset.Keys) { $rs.SessionStateProxy.SetVariable($k, $Preset[$k]) }
         $ps = [powershell]::Create()
         $ps.Runspace = $rs
         [void]$ps.AddScript($script:VLMocks, $false)
         [void]$ps.Invoke()
         if ($ps.HadErrors) { throw "the stand-ins did not load: $($ps.Streams.Error[0])" }
+        $culture = $rs.SessionStateProxy.GetVariable('VLCulture')
+        if ($env:VL_TEST_CULTURE -and $culture -ne $env:VL_TEST_CULTURE) { throw "the script would run under the culture '$culture', not $env:VL_TEST_CULTURE" }
         $ps.Commands.Clear()
 
         $env:TEMP = $temp
@@ -265,7 +276,10 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         $env:VL_SCAN_SCRIPT = $ScriptText
         [void]$ps.AddScript('Invoke-Expression $env:VL_SCAN_SCRIPT', $false)
         $watch = [System.Diagnostics.Stopwatch]::StartNew()
-        $out = $ps.Invoke()
+        $stderr = New-Object System.IO.StringWriter
+        $savedError = [Console]::Error
+        [Console]::SetError($stderr)
+        try { $out = $ps.Invoke() } finally { [Console]::SetError($savedError) }
         $watch.Stop()
 
         $texts = @($out | ForEach-Object { if ($null -eq $_) { '<null>' } else { "$_" } })
@@ -296,6 +310,11 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Seconds = $watch.Elapsed.TotalSeconds
             Errors = $errors
             Created = $created
+            Markers = @($stderr.ToString().Split("`n") | ForEach-Object { $_.TrimEnd("`r") } | Where-Object { $_ -ne '' })
+            Clock = [double]$rs.SessionStateProxy.GetVariable('VLClock')
+            Starts = @($rs.SessionStateProxy.GetVariable('VLStarts'))
+            Unbounded = @($rs.SessionStateProxy.GetVariable('VLUnbounded'))
+            Kills = @($rs.SessionStateProxy.GetVariable('VLKills'))
         }
     } finally {
         if ($null -ne $watcher) {
@@ -312,7 +331,8 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
 # The checks that hold for every run, whatever the machine: one line of
 # output that is a JSON object with the thirteen keys, lists as arrays,
 # plain ASCII without white space outside texts, nothing on the other
-# streams, and no temporary file left behind.
+# streams but progress lines on standard error, every wait bounded, and no
+# temporary file left behind.
 function Assert-WellFormedRun($Run) {
     $problems = New-Object System.Collections.Generic.List[string]
     if ($Run.Output.Count -ne 1) {
@@ -335,6 +355,9 @@ function Assert-WellFormedRun($Run) {
         }
     }
     if ($Run.OtherStreams.Count -gt 0) { $problems.Add("the script wrote to other streams: $($Run.OtherStreams -join ' | ')") }
+    $badMarkers = @($Run.Markers | Where-Object { $_ -cnotmatch '^VL-STEP [a-z][a-z-]*$' })
+    if ($badMarkers.Count -gt 0) { $problems.Add("standard error holds other lines than progress: $($badMarkers -join ' | ')") }
+    if ($Run.Unbounded.Count -gt 0) { $problems.Add("waits without a time bound: $($Run.Unbounded -join ', ')") }
     if ($Run.Leftovers.Count -gt 0) { $problems.Add("files left in TEMP: $($Run.Leftovers -join ', ')") }
     if ($problems.Count -gt 0) { throw ($problems -join "`n") }
 }

@@ -23,13 +23,17 @@ Write-Host ("Windows 11 laptop: the script took {0:N2} s under the mocks" -f $w1
 Test-Case 'Windows 11 laptop: one well-formed record, nothing else, no file left' { Assert-WellFormedRun $w11 }
 Test-Case 'Windows 11 laptop: record as expected' { Assert-Json (Read-Expected 'win11_laptop') $w11.Record 'record' }
 Test-Case 'Windows 11 laptop: no serial number, name, label or product name in the record' { Assert-NoBait $w11 }
-Test-Case 'Windows 11 laptop: battery report asked once, into TEMP, as four arguments' {
+Test-Case 'Windows 11 laptop: battery report asked once, from the powercfg.exe on PATH, into TEMP, the path quoted' {
     Assert-Equal 1 $w11.Powercfg.Count 'powercfg.exe runs'
-    $a = @($w11.Powercfg[0])
-    Assert-Equal 4 $a.Count 'argument count'
-    Assert-Equal '/batteryreport /xml /output' ($a[0..2] -join ' ') 'first three arguments'
-    $expectedPath = '^' + [regex]::Escape($w11.Temp + [System.IO.Path]::DirectorySeparatorChar) + 'vl-bat-[0-9a-f]{32}\.xml$'
-    Assert-True ("$($a[3])" -match $expectedPath) "report path '$($a[3])' is not TEMP\vl-bat-<32 hex digits>.xml"
+    $file, $arguments = "$($w11.Powercfg[0])".Split('|')
+    Assert-Equal 'C:\Windows\system32\powercfg.exe' $file 'program started'
+    $expected = '^/batteryreport /xml /output "' + [regex]::Escape($w11.Temp + [System.IO.Path]::DirectorySeparatorChar) + 'vl-bat-[0-9a-f]{32}\.xml"$'
+    Assert-True ($arguments -match $expected) "arguments '$arguments' are not /batteryreport /xml /output `"TEMP\vl-bat-<32 hex digits>.xml`""
+    Assert-Equal 0 $w11.Kills.Count 'programs ended by the script'
+}
+Test-Case 'Windows 11 laptop: a progress line on standard error at the start of each section, in order' {
+    $sections = 'system graphics drives battery security load memory startup disk-speed temperature updates firmware protection'
+    Assert-Equal ((($sections -split ' ') | ForEach-Object { "VL-STEP $_" }) -join ' | ') ($w11.Markers -join ' | ') 'standard error'
 }
 Test-Case 'Windows 11 laptop: three load readings with 900 ms between them' {
     Assert-Equal '900 900' ($w11.Sleeps -join ' ') 'waits'

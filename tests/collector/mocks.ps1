@@ -3,8 +3,15 @@
 # from the fixture in $VLFixture and log what they were asked:
 #   $VLCalls     one line per query or command call
 #   $VLSleeps    the milliseconds of each Start-Sleep (nothing really waits)
-#   $VLPowercfg  the argument list of each powercfg.exe run
+#   $VLPowercfg  "file|arguments" of each powercfg.exe run
 #   $VLStreams   the arguments of each drive-test file stream, joined by |
+#   $VLClock     seconds on the stand-in clock: nothing really waits, but
+#                sleeps and sources that do not answer move it on; the
+#                script's own stopwatch reads it
+#   $VLStarts    "seconds|what" for each query, command and program started
+#   $VLUnbounded each wait without a time bound (a source that never
+#                answers would then hang the script)
+#   $VLKills     the programs ended by the script
 #
 # Fixture settings (see Complete-Fixture in harness.ps1):
 #   Cim             $true: Get-CimInstance exists; $false: only Get-WmiObject
@@ -12,26 +19,66 @@
 #                   gives one element per call (the last repeats), "fail" fails
 #   FailingClasses  keys whose query fails (as access denied would)
 #   Registry        "HKLM:\path" -> @{ value name -> value }
-#   Commands        command name -> what it returns (Storage, Defender, Get-HotFix)
+#   Commands        command name -> what it returns (Storage, Defender)
 #   FailingCommands commands that exist but throw
 #   Processes       names of running processes
 #   BatteryReport   text powercfg.exe writes as its report, or $null for none
-#   PowercfgFails   powercfg.exe throws after writing its report
+#   PowercfgFails   powercfg.exe exits with status 1 after writing its report
+#   Hung            sources that never answer: "Class" or "namespace:Class",
+#                   a command name, 'powercfg.exe', or '*' for every one
+#   Delay           seconds every other source takes to answer (0: at once)
 #   Drive           drive test: 'real', 'off' (the file cannot be created),
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
 #                   or 'read-fails' (the read-back cannot be opened)
 
+$global:VLCulture = [cultureinfo]::CurrentCulture.Name
 $global:VLCalls = New-Object System.Collections.ArrayList
 $global:VLSleeps = New-Object System.Collections.ArrayList
 $global:VLPowercfg = New-Object System.Collections.ArrayList
 $global:VLStreams = New-Object System.Collections.ArrayList
 $global:VLSeq = @{}
+$global:VLClock = 0.0
+$global:VLStarts = New-Object System.Collections.ArrayList
+$global:VLUnbounded = New-Object System.Collections.ArrayList
+$global:VLKills = New-Object System.Collections.ArrayList
 
-# @{ Ok; Items } for one WMI query.
-function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Filter) {
+# (Interpolation writes the seconds in the invariant culture.)
+function VLStart([string]$What) { [void]$VLStarts.Add("$($global:VLClock)|$What") }
+
+function VLHung([string]$Key) {
+    $hung = @($VLFixture.Hung)
+    return ($hung -contains '*') -or ($hung -contains $Key)
+}
+
+# Whether source $Key answers within $Timeout seconds (0 or less: no bound,
+# which is logged): the clock moves on by the time it takes, or by the
+# bound when it takes longer. A source that never answers, waited for
+# without a bound, costs an hour.
+function VLTake([string]$Key, [double]$Timeout) {
+    $delay = 0.0
+    if (VLHung $Key) { $delay = [double]::PositiveInfinity }
+    elseif ($VLFixture.Delay) { $delay = [double]$VLFixture.Delay }
+    if ($Timeout -le 0 -or $Timeout -gt 86400) {
+        [void]$VLUnbounded.Add($Key)
+        $global:VLClock += [math]::Min($delay, 3600)
+        return -not [double]::IsInfinity($delay)
+    }
+    if ($delay -le $Timeout) {
+        $global:VLClock += $delay
+        return $true
+    }
+    $global:VLClock += $Timeout
+    return $false
+}
+
+# @{ Ok; Items } for one WMI query that waits at most $Timeout seconds
+# (0: no bound).
+function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Filter, [double]$Timeout) {
     [void]$VLCalls.Add("$Kind $Class ns=$Namespace filter=$Filter")
     $key = $Class
     if ($Namespace) { $key = "${Namespace}:$Class" }
+    VLStart $key
+    if (-not (VLTake $key $Timeout)) { return @{ Ok = $false } }
     if ($VLFixture.FailingClasses -contains $key -or -not $VLFixture.Classes.ContainsKey($key)) { return @{ Ok = $false } }
     $v = $VLFixture.Classes[$key]
     if ($v -is [hashtable] -and $v.ContainsKey('Seq')) {
@@ -48,19 +95,46 @@ function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Fil
 if ($VLFixture.Cim) {
     function Get-CimInstance {
         [CmdletBinding()]
-        param([string]$ClassName, [string]$Namespace, [string]$Filter)
-        $r = VLQuery 'cim' $ClassName $Namespace $Filter
+        param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
+        $r = VLQuery 'cim' $ClassName $Namespace $Filter $OperationTimeoutSec
         if (-not $r.Ok) { Write-Error "Invalid class $ClassName"; return }
         foreach ($i in $r.Items) { $i }
     }
-} else {
-    function Get-WmiObject {
-        [CmdletBinding()]
-        param([string]$Class, [string]$Namespace, [string]$Filter)
-        $r = VLQuery 'wmi' $Class $Namespace $Filter
-        if (-not $r.Ok) { Write-Error "Invalid class $Class"; return }
-        foreach ($i in $r.Items) { $i }
+}
+
+# The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
+# below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
+# Get() answers at once; the query runs at the first MoveNext, which waits
+# at most the options' Timeout and throws when the source fails.
+function VLSearcher($Scope, $Query, $Options) {
+    $searcher = [pscustomobject]@{ Scope = "$Scope"; Query = "$Query"; Options = $Options }
+    Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
+        $collection = [pscustomobject]@{ Searcher = $this }
+        Add-Member -InputObject $collection -MemberType ScriptMethod -Name GetEnumerator -Value {
+            $e = [pscustomobject]@{ Searcher = $this.Searcher; Items = $null; At = -1; Current = $null }
+            Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
+                if ($null -eq $this.Items) {
+                    $s = $this.Searcher
+                    if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
+                    $class = $matches[1]; $filter = $matches[2]
+                    $ns = $s.Scope -replace '^\\\\\.\\', ''
+                    if ($ns -eq 'root\cimv2') { $ns = '' }
+                    $timeout = 0
+                    if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
+                    $r = VLQuery 'wmi' $class $ns $filter $timeout
+                    if (-not $r.Ok) { throw "Invalid class $class" }
+                    $this.Items = @($r.Items)
+                }
+                $this.At++
+                if ($this.At -ge $this.Items.Count) { return $false }
+                $this.Current = $this.Items[$this.At]
+                return $true
+            }
+            $e
+        }
+        $collection
     }
+    $searcher
 }
 
 # ---- Registry ----
@@ -148,12 +222,63 @@ function VLCommand([string]$Name) {
     foreach ($i in @($VLFixture.Commands[$Name])) { if ($null -ne $i) { $i } }
 }
 
-foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommands) | Where-Object { $_ -ne 'Get-Process' } | Sort-Object -Unique)) {
+# A Storage or Defender command. With -AsJob: a stand-in job that Wait-Job,
+# Receive-Job and Remove-Job below understand (or, with RealJobs, a real
+# thread job holding the answer); without: the answer, after an hour if the
+# command never answers.
+function VLCommandOrJob([string]$Name, [bool]$AsJob) {
+    VLStart $Name
+    if ($AsJob) {
+        [void]$VLCalls.Add("cmd $Name")
+        if ($VLFixture.RealJobs) {
+            $items = @(VLCommand $Name)
+            return Start-ThreadJob -ScriptBlock { param($i) $i } -ArgumentList (, $items)
+        }
+        return [pscustomobject]@{ VLJob = $Name }
+    }
+    if (-not (VLTake $Name 0)) { throw "$Name did not answer" }
+    VLCommand $Name
+}
+
+foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommands) + @($VLFixture.Hung) |
+        Where-Object { $_ -match '^[A-Z][a-z]+-[A-Za-z]+$' -and $_ -ne 'Get-Process' } | Sort-Object -Unique)) {
     $null = New-Item -Path "function:global:$cmdName" -Force -Value {
         [CmdletBinding()]
-        param()
-        VLCommand $MyInvocation.MyCommand.Name
+        param([switch]$AsJob)
+        VLCommandOrJob $MyInvocation.MyCommand.Name $AsJob
     }
+}
+
+if (-not $VLFixture.RealJobs) {
+    function Wait-Job {
+        [CmdletBinding()]
+        param($Job, [int]$Timeout = -1)
+        if (VLTake $Job.VLJob $Timeout) { $Job }
+    }
+
+    function Receive-Job {
+        [CmdletBinding()]
+        param($Job)
+        if ($VLFixture.FailingCommands -contains $Job.VLJob) { Write-Error "$($Job.VLJob) failed"; return }
+        foreach ($i in @($VLFixture.Commands[$Job.VLJob])) { if ($null -ne $i) { $i } }
+    }
+
+    function Remove-Job {
+        [CmdletBinding()]
+        param($Job, [switch]$Force)
+        [void]$VLCalls.Add("remove job $($Job.VLJob)")
+    }
+}
+
+# powercfg.exe as the script finds it on PATH.
+function Get-Command {
+    [CmdletBinding()]
+    param([Parameter(Position = 0)][string]$Name, [string]$CommandType)
+    if ($Name -eq 'powercfg.exe') {
+        return [pscustomobject]@{ Name = 'powercfg.exe'; Definition = 'C:\Windows\system32\powercfg.exe'; Path = 'C:\Windows\system32\powercfg.exe' }
+    }
+    if ($CommandType) { return Microsoft.PowerShell.Core\Get-Command -Name $Name -CommandType $CommandType }
+    Microsoft.PowerShell.Core\Get-Command -Name $Name
 }
 
 function Get-Process {
@@ -170,41 +295,82 @@ function Get-Process {
 function Start-Sleep {
     param([Parameter(Position = 0)][int]$Seconds, [int]$Milliseconds)
     [void]$VLSleeps.Add($Milliseconds + 1000 * $Seconds)
+    $global:VLClock += $Milliseconds / 1000 + $Seconds
 }
 
-# The battery report: writes the fixture's report text to the path after
-# "/output" and prints a line, as powercfg.exe does.
-function powercfg.exe {
-    [void]$VLPowercfg.Add(@($args))
-    $at = [array]::IndexOf([object[]]$args, '/output')
-    if ($null -ne $VLFixture.BatteryReport -and $at -ge 0) {
-        [System.IO.File]::WriteAllText($args[$at + 1], $VLFixture.BatteryReport)
+# A stopwatch on the stand-in clock.
+function VLStopwatch {
+    $w = [pscustomobject]@{ Base = $null; Stopped = $null }
+    Add-Member -InputObject $w -MemberType ScriptMethod -Name Start -Value { $this.Base = $global:VLClock }
+    Add-Member -InputObject $w -MemberType ScriptMethod -Name Stop -Value { $this.Stopped = $global:VLClock }
+    Add-Member -InputObject $w -MemberType ScriptProperty -Name Elapsed -Value {
+        if ($null -eq $this.Base) { return [TimeSpan]::Zero }
+        $end = $global:VLClock
+        if ($null -ne $this.Stopped) { $end = $this.Stopped }
+        [TimeSpan]::FromSeconds($end - $this.Base)
     }
-    if ($VLFixture.PowercfgFails) { throw 'powercfg.exe failed' }
-    'Battery life report saved to file path.'
+    $w
 }
 
-# The drive test's file stream, by the fixture's Drive setting. Every other
-# object is made by the real New-Object.
-if ($VLFixture.Drive -ne 'real') {
-    function New-Object {
-        param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
-        if ($TypeName -ne 'System.IO.FileStream') {
-            if ($null -eq $ArgumentList) { return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName }
-            return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName -ArgumentList $ArgumentList
+# powercfg.exe as a started process: Start writes the fixture's report to
+# the quoted path after /output; WaitForExit takes the time the fixture
+# gives it, up to its bound.
+function VLProcess {
+    $info = [pscustomobject]@{ FileName = ''; Arguments = ''; UseShellExecute = $true; CreateNoWindow = $false
+        RedirectStandardOutput = $false; RedirectStandardError = $false }
+    $p = [pscustomobject]@{ StartInfo = $info; ExitCode = $null }
+    Add-Member -InputObject $p -MemberType ScriptMethod -Name Start -Value {
+        $i = $this.StartInfo
+        [void]$VLPowercfg.Add(('{0}|{1}' -f $i.FileName, $i.Arguments))
+        VLStart 'powercfg.exe'
+        if ($i.UseShellExecute -or -not $i.RedirectStandardOutput) { throw 'powercfg.exe would write to the console' }
+        if ($i.Arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
+            [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
         }
-        $mode = "$($ArgumentList[1])"
-        [void]$VLStreams.Add(@($ArgumentList | ForEach-Object { "$_" }) -join '|')
-        if ($VLFixture.Drive -eq 'off') { throw "Access to the path '$($ArgumentList[0])' is denied." }
-        if ($VLFixture.Drive -eq 'read-fails' -and $mode -eq 'Open') { throw 'The parameter is incorrect.' }
-        $fs = Microsoft.PowerShell.Utility\New-Object -TypeName System.IO.FileStream -ArgumentList $ArgumentList
-        if ($mode -eq 'CreateNew') {
-            # Nothing is written, so the test stays quick; the file exists.
-            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Write -Value { } -Force
-            if ($VLFixture.Drive -eq 'no-flush') {
-                Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value { throw 'Cannot find an overload for "Flush" and the argument count: "1".' } -Force
-            }
-        }
-        return $fs
+        $this.ExitCode = $(if ($VLFixture.PowercfgFails) { 1 } else { 0 })
+        return $true
     }
+    Add-Member -InputObject $p -MemberType ScriptMethod -Name WaitForExit -Value {
+        param($Milliseconds = -1)
+        if ($this.ExitCode -eq 'killed') { return $true }
+        return (VLTake 'powercfg.exe' ($Milliseconds / 1000))
+    }
+    Add-Member -InputObject $p -MemberType ScriptMethod -Name Kill -Value {
+        [void]$VLKills.Add('powercfg.exe')
+        $this.ExitCode = 'killed'
+    }
+    $p
+}
+
+# Stand-ins for the objects that talk to Windows or wait: the deadline's
+# stopwatch, the WMI searcher, the powercfg.exe process and, by the
+# fixture's Drive setting, the drive test's file stream. Every other object
+# is made by the real New-Object.
+function New-Object {
+    param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
+    switch ($TypeName) {
+        'System.Diagnostics.Stopwatch' { return VLStopwatch }
+        'System.Diagnostics.Process' { return VLProcess }
+        'System.Management.EnumerationOptions' {
+            return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $true; Rewindable = $true }
+        }
+        'System.Management.ManagementObjectSearcher' { return VLSearcher $ArgumentList[0] $ArgumentList[1] $ArgumentList[2] }
+    }
+    if ($TypeName -ne 'System.IO.FileStream' -or $VLFixture.Drive -eq 'real') {
+        if ($null -eq $ArgumentList) { return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName }
+        return Microsoft.PowerShell.Utility\New-Object -TypeName $TypeName -ArgumentList $ArgumentList
+    }
+    $mode = "$($ArgumentList[1])"
+    [void]$VLStreams.Add(@($ArgumentList | ForEach-Object { "$_" }) -join '|')
+    if ($VLFixture.Drive -eq 'off') { throw "Access to the path '$($ArgumentList[0])' is denied." }
+    if ($VLFixture.Drive -eq 'read-fails' -and $mode -eq 'Open') { throw 'The parameter is incorrect.' }
+    $fs = Microsoft.PowerShell.Utility\New-Object -TypeName System.IO.FileStream -ArgumentList $ArgumentList
+    if ($mode -eq 'CreateNew') {
+        # Nothing is written, so the test stays quick; the file exists.
+        Add-Member -InputObject $fs -MemberType ScriptMethod -Name Write -Value { } -Force
+        if ($VLFixture.Drive -eq 'no-flush') {
+            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value { throw 'Cannot find an overload for "Flush" and the argument count: "1".' } -Force
+        }
+    }
+    return $fs
 }

@@ -132,6 +132,7 @@ $scenarios = @(
             Classes = (Join-Tables @((Battery 0 41000 0), @{
                 'Win32_PnPEntity' = (O @{ Name = 'Trusted Platform Module'; DeviceID = 'acpi\msft0101\2&daba3ff&0' })
                 'Win32_VideoController' = (O @{ Name = 'New Adapter'; AdapterRAM = [uint32]1073741824 })
+                'Win32_QuickFixEngineering' = (O @{ InstalledOn = (Get-Date).AddDays(2) })
                 'Win32_DiskDrive' = (O @{ Model = 'Disk'; InterfaceType = 'SCSI'; Size = [uint64]0; Status = 'OK'; Index = [uint32]0 })
                 'Win32_LogicalDiskToPartition' = @(
                     (O @{ Antecedent = (O @{ DeviceID = 'Disk #0, Partition #2' }); Dependent = (O @{ DeviceID = 'C:' }) })
@@ -144,7 +145,6 @@ $scenarios = @(
             Commands = @{
                 'Get-Partition' = @((O @{ DiskNumber = [uint32]0; DriveLetter = [char]0 }), (O @{ DiskNumber = [uint32]0; DriveLetter = [char]0 }))
                 'Get-Disk' = (O @{ Number = [uint32]0; BusType = 'NVMe' })
-                'Get-HotFix' = (O @{ InstalledOn = (Get-Date).AddDays(2) })
             }
             FailingCommands = @('Get-MpComputerStatus')
             BatteryReport = (Report '' '0' '0')
@@ -189,6 +189,58 @@ $scenarios = @(
             @{ Name = 'uptime: a boot time that does not parse gives null'; Expect = [ordered]@{ up = 'null' } }
             @{ Name = 'firmware year: a release date that does not parse is left out'; Expect = [ordered]@{ 'm.biosYear' = $null } }
             @{ Name = 'start-up: 2 commands less 5 switched-off entries give 0'; Expect = [ordered]@{ 'm.startup' = '0' } }
+        )
+    }
+    @{
+        # Graphics memory as the display class key stores it: a DWORD reaches
+        # the shell as a signed number, so 2 GiB and more arrive negative.
+        Fixture = @{
+            Classes = @{ 'Win32_VideoController' = @() }
+            Registry = @{
+                "$classKey\0000" = @{ DriverDesc = 'DWORD 2 GiB'; 'HardwareInformation.MemorySize' = [int]-2147483648 }
+                "$classKey\0001" = @{ DriverDesc = 'DWORD 3 GiB'; 'HardwareInformation.MemorySize' = [int]-1073741824 }
+                "$classKey\0002" = @{ DriverDesc = 'DWORD 4 GiB - 1 MiB'; 'HardwareInformation.MemorySize' = [int]-1048576 }
+                "$classKey\0003" = @{ DriverDesc = 'DWORD 1 GiB'; 'HardwareInformation.MemorySize' = [int]1073741824 }
+                "$classKey\0004" = @{ DriverDesc = 'Bytes 2 GiB'; 'HardwareInformation.MemorySize' = [byte[]](0, 0, 0, 0x80) }
+                "$classKey\0005" = @{ DriverDesc = 'Bytes 3 GiB'; 'HardwareInformation.MemorySize' = [byte[]](0, 0, 0, 0xc0, 0xff) }
+                "$classKey\0006" = @{ DriverDesc = 'QWORD 12 GiB'; 'HardwareInformation.qwMemorySize' = [int64]12884901888; 'HardwareInformation.MemorySize' = [int]-1 }
+                "$classKey\0007" = @{ DriverDesc = 'QWORD 2 GiB'; 'HardwareInformation.qwMemorySize' = [int64]2147483648 }
+                "$classKey\0008" = @{ DriverDesc = 'DWORD 0'; 'HardwareInformation.MemorySize' = [int]0 }
+            }
+        }
+        Checks = @(
+            @{ Name = 'graphics: DWORD MemorySize of 2 GiB, 3 GiB and 4 GiB - 1 MiB read unsigned, beside the byte-array and QWORD forms'
+                Also = { param($r)
+                    $got = @($r.Record.gpu | ForEach-Object { '{0}={1}' -f $_.name, $(if ($null -eq $_.vram) { 'null' } else { $_.vram }) }) -join ', '
+                    Assert-Equal ('DWORD 2 GiB=2, DWORD 3 GiB=3, DWORD 4 GiB - 1 MiB=4, DWORD 1 GiB=1, Bytes 2 GiB=2, Bytes 3 GiB=3, ' +
+                        'QWORD 12 GiB=12, QWORD 2 GiB=2, DWORD 0=null') $got 'name=vram of each adapter' } }
+        )
+    }
+    @{
+        # Identifiers that differ only in letter case, in a run that may be
+        # under a Turkish culture, where 'i' upper-cases to a dotted capital.
+        Fixture = @{
+            SystemDrive = 'i:'
+            Classes = @{
+                'Win32_PnPEntity' = (O @{ Name = 'Trusted Platform Module'; DeviceID = 'acpi\msft0101\4&1d3fa0c&0' })
+                'Win32_VideoController' = @((O @{ Name = 'INTEL IRIS XE' }), (O @{ Name = 'Vid I' }))
+                'Win32_DiskDrive' = (O @{ Model = 'Disk'; InterfaceType = 'IDE'; Size = [uint64]1073741824; Status = 'OK'; Index = [uint32]1 })
+                'Win32_LogicalDiskToPartition' = @(
+                    (O @{ Antecedent = (O @{ DeviceID = 'Disk #1, Partition #1' }); Dependent = (O @{ DeviceID = 'i:' }) }))
+                'Win32_LogicalDisk' = @((O @{ DeviceID = 'I:'; DriveType = [uint32]3 }))
+            }
+            Registry = @{
+                "$classKey\0000" = @{ DriverDesc = 'Intel Iris Xe' }
+                "$classKey\0001" = @{ DriverDesc = 'vid i' }
+                "$classKey\0002" = @{ DriverDesc = 'Vid Dotless' }
+            }
+        }
+        Checks = @(
+            @{ Name = 'letters: link to volume i: gives I: its drive; SystemDrive i: marks I: as the system volume'
+                Expect = [ordered]@{ vols = '[{"l":"I:","gb":null,"free":null,"sys":true,"dt":3,"pok":true,"dn":"1","dbus":"IDE"}]' } }
+            @{ Name = 'TPM: device id acpi\msft0101 in lower case gives 2.0'; Expect = [ordered]@{ tpm = '"2.0"' } }
+            @{ Name = 'graphics: registry names with i matched to WMI names in capitals'
+                Expect = [ordered]@{ gpu = '[{"name":"Intel Iris Xe","vram":null,"drv":""},{"name":"vid i","vram":null,"drv":""}]' } }
         )
     }
     @{

@@ -6,7 +6,7 @@
     RootModule = 'VelmoraStandIns.psm1'
     ModuleVersion = '1.0.0'
     GUID = '3f0c2d8e-6a7b-4c1d-9e2f-5a6b7c8d9e0f'
-    FunctionsToExport = @('Get-CimInstance', 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus', 'Get-HotFix')
+    FunctionsToExport = @('Get-CimInstance', 'Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus')
     CmdletsToExport = @()
     VariablesToExport = @()
     AliasesToExport = @()
