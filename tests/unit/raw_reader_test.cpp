@@ -104,6 +104,17 @@ TEST(RawReaderKeys, LaterDuplicateAppliesOnTop) {
     EXPECT_EQ(r.Sys.Mfr, "B");
     EXPECT_EQ(r.Sys.Model, "M");  // kept from the earlier occurrence
     EXPECT_EQ(read(R"({"up":1,"up":2})").Up, std::optional<double>(2));
+    // The optional blocks too: a later occurrence does not reset the block.
+    const rawScan blocks = read(
+        R"({"bat":{"design":5,"full":4},"bat":{"full":3},"m":{"cpuLoad":1,"tempC":40},)"
+        R"("m":{"tempC":50},"hw":{"u":"U","g":"G"},"hw":{"g":"H"}})");
+    ASSERT_TRUE(blocks.Bat && blocks.M && blocks.HW);
+    EXPECT_EQ(blocks.Bat->Design, 5);
+    EXPECT_EQ(blocks.Bat->Full, 3);
+    EXPECT_EQ(blocks.M->CPULoad, std::optional<double>(1));
+    EXPECT_EQ(blocks.M->TempC, std::optional<double>(50));
+    EXPECT_EQ(blocks.HW->U, "U");
+    EXPECT_EQ(blocks.HW->G, "H");
     EXPECT_FALSE(read(R"({"up":1,"up":null})").Up.has_value());
     // Two case variants without the exact key: the later one counts.
     EXPECT_EQ(read(R"({"Up":1,"UP":2})").Up, std::optional<double>(2));
