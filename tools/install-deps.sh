@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev
-          libgmock-dev libbenchmark-dev unicode-data python3 tzdata)
+          libgmock-dev libbenchmark-dev unicode-data python3 tzdata
+          python3-jsonschema clang-14 libclang-rt-14-dev gcovr)
 
 missing=()
 for p in "${packages[@]}"; do
