@@ -18,6 +18,7 @@ cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DVELMORA_PWSH="$pwsh" >/dev/null
 cmake --build build-cov
 find build-cov -name '*.gcda' -delete
+find build-cov/CMakeFiles -path '*CompilerId*' -name '*.gcno' -delete  # CMake's own probe
 ctest --test-dir build-cov --output-on-failure -j "$(nproc)" -L 'unit|e2e|collector'
 
 # Throw branches (the C++ library's allocation failures) and branches the

@@ -116,6 +116,19 @@ TEST(ReadStream, SizeBeyondMemoryIsAnErrorValue) {
     EXPECT_EQ(r.error().text(), std::string("could not read big.json: ") + std::strerror(ENOMEM));
 }
 
+TEST(ReadStream, AllocationFailureIsAnErrorValue) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process on such a request";
+#endif
+    // A size the string can be asked for but no memory can hold (1 PiB).
+    std::FILE* f = streamOf("{}");
+    ASSERT_NE(f, nullptr);
+    const Result<std::string> r = readStream(f, std::uint64_t{1} << 50, "big.json");
+    std::fclose(f);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), std::string("could not read big.json: ") + std::strerror(ENOMEM));
+}
+
 #ifndef _WIN32
 TEST_F(ReadWholeFile, SparseFileBeyond2GiBIsReadWhole) {
 #if defined(__SANITIZE_ADDRESS__)

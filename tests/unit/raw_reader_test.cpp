@@ -54,6 +54,7 @@ TEST(RawReaderSyntax, RejectsAnythingButOneValue) {
 TEST(RawReaderSyntax, ErrorTextsNameWhatAndWhere) {
     EXPECT_EQ(errorOf(""), "invalid JSON: unexpected end of input");
     EXPECT_EQ(errorOf("{} x"), "invalid JSON: unexpected 'x' after the top-level value at byte 3");
+    EXPECT_EQ(errorOf(R"({"up":-x})"), "invalid JSON: unexpected 'x' in a number at byte 7");
     EXPECT_EQ(errorOf("\xEF\xBB\xBF{}"),
               "invalid JSON: unexpected byte 0xEF where a value belongs at byte 0");
 }
@@ -137,6 +138,8 @@ TEST(RawReaderValues, WrongTypesOutsideListsFail) {
         {R"({"sys":{"mfr":5}})", R"("sys.mfr" is a number, not a string)"},
         {R"({"sys":[]})", R"("sys" is an array, not an object)"},
         {R"({"sb":"true"})", R"("sb" is a string, not a boolean)"},
+        {R"({"sys":{"mfr":true}})", R"("sys.mfr" is a boolean, not a string)"},
+        {R"({"up":false})", R"("up" is a boolean, not a number)"},
         {R"({"m":{"fastBoot":1}})", R"("m.fastBoot" is a number, not a boolean)"},
         {R"({"hw":{"u":{}}})", R"("hw.u" is an object, not a string)"},
         {R"({"up":1e999})", R"("up" is a number beyond the range of a double)"},
