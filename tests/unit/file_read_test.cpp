@@ -24,7 +24,21 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
+
+    // A stream holding `bytes`, rewound, in a file of the test's folder
+    // (Windows' tmpfile writes to the root of the drive, which needs rights
+    // a user lacks).
+    std::FILE* streamOf(const std::string& bytes) {
+        const fs::path p = dir_ / ("stream-" + std::to_string(++streams_));
+        std::FILE* f = std::fopen(p.string().c_str(), "w+b");
+        if (f == nullptr) return nullptr;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        return f;
+    }
+
     fs::path dir_;
+    int streams_ = 0;
 };
 
 TEST_F(ReadWholeFile, ReturnsTheBytesExactlyAsStored) {
@@ -71,16 +85,7 @@ TEST_F(ReadWholeFile, BufferIsExactlyTheFileSize) {
     EXPECT_EQ(r.value().capacity(), r.value().size());
 }
 
-// A stream holding `bytes`, rewound.
-std::FILE* streamOf(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) return nullptr;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
-
-TEST(ReadStream, SizeHintWrongOrAbsentStillGivesEveryByte) {
+TEST_F(ReadWholeFile, StreamSizeHintWrongOrAbsentStillGivesEveryByte) {
     // The hint is read once, before the bytes: a file may have grown or
     // shrunk since, and a pipe has no size at all.
     std::string bytes;
@@ -106,7 +111,7 @@ TEST(ReadStream, SizeHintWrongOrAbsentStillGivesEveryByte) {
     }
 }
 
-TEST(ReadStream, SizeBeyondMemoryIsAnErrorValue) {
+TEST_F(ReadWholeFile, StreamSizeBeyondMemoryIsAnErrorValue) {
     std::FILE* f = streamOf("{}");
     ASSERT_NE(f, nullptr);
     const Result<std::string> r =
@@ -116,7 +121,7 @@ TEST(ReadStream, SizeBeyondMemoryIsAnErrorValue) {
     EXPECT_EQ(r.error().text(), std::string("could not read big.json: ") + std::strerror(ENOMEM));
 }
 
-TEST(ReadStream, AllocationFailureIsAnErrorValue) {
+TEST_F(ReadWholeFile, StreamAllocationFailureIsAnErrorValue) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator ends the process on such a request";
 #endif
