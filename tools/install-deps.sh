@@ -7,7 +7,8 @@ set -euo pipefail
 # and tr-TR (.NET takes the culture from LC_ALL and its data from ICU, so no
 # system locale has to be generated).
 packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev
-          libgmock-dev libbenchmark-dev unicode-data python3 tzdata libicu72)
+          libgmock-dev libbenchmark-dev unicode-data python3 tzdata
+          python3-jsonschema clang-14 libclang-rt-14-dev gcovr libicu72)
 
 missing=()
 for p in "${packages[@]}"; do

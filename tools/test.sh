@@ -5,6 +5,9 @@
 #      UndefinedBehaviorSanitizer (build-asan/);
 #   3. the Windows program cross-built with MinGW-w64 and tested under Wine;
 #   4. the shipped Windows program built again from a fresh clone: same bytes.
+# Between 2 and 3: the fuzz targets, about five minutes under ASan and UBSan
+# (tools/fuzz.sh, build-fuzz/), and line and branch coverage of scan/ over the
+# unit, end-to-end and collector-launch tests (tools/coverage.sh, build-cov/).
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,6 +33,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+step "fuzzing under ASan and UBSan, bounded"
+tools/fuzz.sh
+
+step "coverage of scan/"
+tools/coverage.sh
 
 step "Windows build and tests under Wine"
 tools/test-windows.sh

@@ -19,6 +19,8 @@ Case keys:
   record_bytes  the record as text whose characters U+0000..U+00FF are bytes
   record_nested {"head", "open", "close", "depth", "tail"}: head, open
             repeated depth times, close repeated depth times, tail
+  record_sparse {"head", "size"}: head, then zero bytes up to size bytes
+            in all, written as a sparse file (a hole takes no disk space)
   stdout, stderr  lists of lines, each ended by a line feed (an empty list is
             no output). A line "{banner}" stands for the opening lines, and
             "{prompt}" for the consent prompt, which has no line end of its
@@ -28,6 +30,7 @@ Case keys:
   status    the exit status
   payload   the payload the link must carry, decoded. "c" is "{code}" and "t"
             is "{time}"; numbers compare as written, so 8 and 8.0 differ.
+            Every payload must also meet docs/payload.schema.json.
 
 In records and payloads a string "{year+N}" stands for the current year
 plus N, as a number.
@@ -44,6 +47,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import payload_schema  # noqa: E402
 
 BANNER = [
     "=" * 62,
@@ -226,6 +232,10 @@ def check_payload(case, text, code, started, ended, year):
     if not int(started) <= when <= ended:
         raise Failure(f'payload "t" {stamp} is outside the run ({started:.0f}..{ended:.0f})')
 
+    found = payload_schema.problems(json.loads(text))
+    if found:
+        raise Failure("payload does not meet the schema:\n  " + "\n  ".join(found))
+
     expected = substitute_years(case["payload"], year)
     placed = ("object", [(k, code if v == "{code}" else stamp if v == "{time}" else v)
                          for k, v in expected[1]])
@@ -256,6 +266,10 @@ def run_case(path, program, host):
         if data is not None:
             with open(fields["record"], "wb") as f:
                 f.write(data)
+        if "record_sparse" in case:
+            with open(fields["record"], "wb") as f:
+                f.write(case["record_sparse"]["head"].encode("utf-8"))
+                f.truncate(int(case["record_sparse"]["size"]))
         args = [expand_arg(a, fields) for a in case.get("args", [])]
         try:
             done = subprocess.run([argv0] + args, executable=program, cwd=folder,

@@ -142,6 +142,13 @@ TEST(BuildPayload, BatterySecureBootTpmUptime) {
     const Payload half = build(R"({"bat":{"design":0.5}})");
     ASSERT_TRUE(half.Bat.has_value());
     EXPECT_EQ(half.Bat->Design, 0);
+    // full alone makes the block; design 0 is then left out.
+    const Payload fullOnly = build(R"({"bat":{"design":0,"full":400}})");
+    ASSERT_TRUE(fullOnly.Bat.has_value());
+    EXPECT_EQ(fullOnly.Bat->Design, 0);
+    EXPECT_EQ(fullOnly.Bat->Full, 400);
+    EXPECT_NE(json(R"({"bat":{"design":0,"full":400}})").find(R"("bat":{"full":400})"),
+              std::string::npos);
     const Payload big = build(R"({"bat":{"design":2e6,"full":-1,"cycles":1e6}})");
     EXPECT_EQ(big.Bat->Design, 1000000);
     EXPECT_EQ(big.Bat->Full, 0);

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"PlaceholderJudgedBeforeCut", "Unknown", 3, ""},
         CleanCase{"Tab", "Core\ti5", 40, "Core i5"},
         CleanCase{"Nul", std::string("Core\0i5", 7), 40, "Core i5"},
+        CleanCase{"Delete", "Core\x7Fi5\x7F", 40, "Core i5"},  // DEL on the ASCII path
         CleanCase{"NoBreakSpace", "Core\u00A0i5", 40, "Core i5"},
         CleanCase{"IdeographicAndLineSeparators", "a\u3000b\u2028c\u2029d", 40,
                   "a b c d"},
@@ -153,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{1000, 512, 512}, ClampCase{50000, 10000, 10000},
         ClampCase{kInf, 100, 100}, ClampCase{1e300, 2147483647, 2147483647},
         ClampCase{512, 512, 512}, ClampCase{512.5, 512, 512},
+        // Half above the largest bound, and one and a half: the cast must
+        // never see a value beyond the int range.
+        ClampCase{2147483647.5, 2147483647, 2147483647},
+        ClampCase{2147483648.5, 2147483647, 2147483647},
         ClampCase{3.9, 10, 3}, ClampCase{0.999, 10, 0}, ClampCase{0, 10, 0},
         ClampCase{2147483646.7, 2147483647, 2147483646}));
 

@@ -54,6 +54,7 @@ TEST(RawReaderSyntax, RejectsAnythingButOneValue) {
 TEST(RawReaderSyntax, ErrorTextsNameWhatAndWhere) {
     EXPECT_EQ(errorOf(""), "invalid JSON: unexpected end of input");
     EXPECT_EQ(errorOf("{} x"), "invalid JSON: unexpected 'x' after the top-level value at byte 3");
+    EXPECT_EQ(errorOf(R"({"up":-x})"), "invalid JSON: unexpected 'x' in a number at byte 7");
     EXPECT_EQ(errorOf("\xEF\xBB\xBF{}"),
               "invalid JSON: unexpected byte 0xEF where a value belongs at byte 0");
 }
@@ -104,6 +105,17 @@ TEST(RawReaderKeys, LaterDuplicateAppliesOnTop) {
     EXPECT_EQ(r.Sys.Mfr, "B");
     EXPECT_EQ(r.Sys.Model, "M");  // kept from the earlier occurrence
     EXPECT_EQ(read(R"({"up":1,"up":2})").Up, std::optional<double>(2));
+    // The optional blocks too: a later occurrence does not reset the block.
+    const rawScan blocks = read(
+        R"({"bat":{"design":5,"full":4},"bat":{"full":3},"m":{"cpuLoad":1,"tempC":40},)"
+        R"("m":{"tempC":50},"hw":{"u":"U","g":"G"},"hw":{"g":"H"}})");
+    ASSERT_TRUE(blocks.Bat && blocks.M && blocks.HW);
+    EXPECT_EQ(blocks.Bat->Design, 5);
+    EXPECT_EQ(blocks.Bat->Full, 3);
+    EXPECT_EQ(blocks.M->CPULoad, std::optional<double>(1));
+    EXPECT_EQ(blocks.M->TempC, std::optional<double>(50));
+    EXPECT_EQ(blocks.HW->U, "U");
+    EXPECT_EQ(blocks.HW->G, "H");
     EXPECT_FALSE(read(R"({"up":1,"up":null})").Up.has_value());
     // Two case variants without the exact key: the later one counts.
     EXPECT_EQ(read(R"({"Up":1,"UP":2})").Up, std::optional<double>(2));
@@ -126,6 +138,8 @@ TEST(RawReaderValues, WrongTypesOutsideListsFail) {
         {R"({"sys":{"mfr":5}})", R"("sys.mfr" is a number, not a string)"},
         {R"({"sys":[]})", R"("sys" is an array, not an object)"},
         {R"({"sb":"true"})", R"("sb" is a string, not a boolean)"},
+        {R"({"sys":{"mfr":true}})", R"("sys.mfr" is a boolean, not a string)"},
+        {R"({"up":false})", R"("up" is a boolean, not a number)"},
         {R"({"m":{"fastBoot":1}})", R"("m.fastBoot" is a number, not a boolean)"},
         {R"({"hw":{"u":{}}})", R"("hw.u" is an object, not a string)"},
         {R"({"up":1e999})", R"("up" is a number beyond the range of a double)"},

@@ -346,6 +346,8 @@ TEST(VolInfoTest, LinksDriveAndPlacesVolume) {
          "ext"},
         {"drive bus kept, dbus ignored", 3, "2", "RAID", true, 3, "HDD", "SATA",
          "int"},
+        {"drive bus empty, dbus still ignored", 3, "1", "SATA", true, 2,
+         "Unknown", "", "int"},
         {"network", 4, "", "USB", false, 0, "", "", "net"},
         {"network wins over virtual", 4, "0", "File Backed Virtual", true, 1,
          "SSD", "NVMe", "net"},
