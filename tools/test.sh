@@ -3,7 +3,8 @@
 #   1. native build (build/): unit, end-to-end and collector tests, benchmarks built;
 #   2. the unit and end-to-end tests again under AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan/);
-#   3. the Windows program cross-built with MinGW-w64 and tested under Wine.
+#   3. the shipped 32-bit Windows program cross-built with MinGW-w64 and
+#      tested under 32-bit Wine (emulated where the kernel cannot run it).
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +16,7 @@ step "installing dependencies"
 tools/install-deps.sh
 tools/install-pwsh.sh
 tools/install-windows-toolchain.sh
+tools/install-emulation.sh
 
 step "native build and tests"
 cmake -S . -B build -G Ninja -DVELMORA_BENCHMARKS=ON \
@@ -30,7 +32,7 @@ cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
-step "Windows build and tests under Wine"
+step "Windows build and tests under 32-bit Wine"
 tools/test-windows.sh
 
 step "all tests passed"
