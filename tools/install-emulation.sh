@@ -20,7 +20,8 @@ fi
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 
-if [ ! -f "$list" ]; then
+if ! grep -rqs --include='*.list' --include='*.sources' bookworm-backports \
+     /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "install-emulation: adding the bookworm-backports suite"
   $sudo tee "$list" >/dev/null <<'EOF'
 Types: deb
