@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the MinGW-w64 cross compilers (POSIX thread model) and Wine for the
-# Windows build and its tests, only when something is missing. Idempotent.
-# wine32 is installed too: hosts whose kernel runs 32-bit programs then test
-# the shipped 32-bit program itself; elsewhere it installs but cannot run.
-# osslsigncode and openssl sign the program and make the tests' throwaway
-# signing certificate.
+# Installs the MinGW-w64 cross compiler for 32-bit x86 (POSIX thread model)
+# and Wine for the Windows build and its tests, only when something is
+# missing. Idempotent. wine32 runs the shipped 32-bit program; wine64 brings
+# the wineserver and Wine's own services, which run natively. Hosts whose
+# kernel cannot start 32-bit programs run wine32 under emulation
+# (tools/install-emulation.sh). osslsigncode and openssl sign the program and
+# make the tests' throwaway signing certificate.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386
+packages=(g++-mingw-w64-i686-posix wine wine64 wine32:i386
           osslsigncode openssl)
 
 sudo=""

@@ -3,7 +3,8 @@
 #   1. native build (build/): unit, end-to-end and collector tests, benchmarks built;
 #   2. the unit and end-to-end tests again under AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan/);
-#   3. the Windows program cross-built with MinGW-w64 and tested under Wine;
+#   3. the shipped 32-bit Windows program cross-built with MinGW-w64 and
+#      tested under 32-bit Wine (emulated where the kernel cannot run it);
 #   4. the shipped Windows program built again from a fresh clone: same bytes.
 # Between 2 and 3: the fuzz targets, about five minutes under ASan and UBSan
 # (tools/fuzz.sh, build-fuzz/), and line and branch coverage of scan/ over the
@@ -19,6 +20,7 @@ step "installing dependencies"
 tools/install-deps.sh
 tools/install-pwsh.sh
 tools/install-windows-toolchain.sh
+tools/install-emulation.sh
 
 step "native build and tests"
 cmake -S . -B build -G Ninja -DVELMORA_BENCHMARKS=ON \
@@ -40,7 +42,7 @@ tools/fuzz.sh
 step "coverage of scan/"
 tools/coverage.sh
 
-step "Windows build and tests under Wine"
+step "Windows build and tests under 32-bit Wine"
 tools/test-windows.sh
 
 step "Windows program rebuilt from a fresh clone: reproducible bytes"

@@ -7,8 +7,17 @@ status expected, plus the payload the results link must carry.
 
     run_e2e.py --program PATH --host HOST CASE.json [CASE.json ...]
 
+With --launcher "COMMAND ARGS" the program is started through that command
+(such as Wine for the Windows build): the launcher decides the name the
+program sees as its own, given by --program-name, and --crlf expects every
+line the program writes to end with a carriage return and line feed, as
+Windows' text mode writes them. Cases that cannot run that way say why in
+"not_with_launcher".
+
 Case keys:
   about     why the case exists
+  not_with_launcher  why the case cannot run through a launcher (it opens
+            a browser, runs the collector, or names the program itself)
   argv0     the program name to start it under (default "velmora-check")
   env       variables set over the fixed environment (such as another TZ)
   args      arguments; "{record}" is the written record's path and
@@ -43,6 +52,7 @@ import difflib
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -90,6 +100,8 @@ ENVIRONMENT = {"TZ": "UTC", "LC_ALL": "C", "PATH": "/usr/bin:/bin"}
 ENVIRONMENT.update({k: v for k, v in os.environ.items()
                     if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")})
 RUN_LIMIT_SECONDS = 60  # far beyond any case; only a hang gets near it
+# Variables a launcher reads (the Wine runner's choices), passed through.
+LAUNCHER_PREFIX = "VELMORA_"
 
 CODE_LINE = re.compile(r"^  Your check code: (\d{3}) (\d{3})  \(the website", re.M)
 LINK = re.compile(r"https://([^/\s]*)/#scan=(\S*)")
@@ -244,16 +256,20 @@ def check_payload(case, text, code, started, ended, year):
                       "\n  actual   " + text)
 
 
-def run_case(path, program, host):
+def run_case(path, program, host, launcher=None):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     case = json.loads(text)
+    if launcher and "not_with_launcher" in case:
+        raise Failure("the case cannot run through a launcher: " + case["not_with_launcher"])
     # The record and the payload keep their number texts and key order.
     exact = dict(load_exact(text, path)[1])
     for key in ("record", "payload"):
         if key in exact:
             case[key] = exact[key]
     argv0 = case.get("argv0", "velmora-check")
+    if launcher:
+        argv0 = launcher.program_name
     with tempfile.TemporaryDirectory(prefix="velmora-e2e-") as folder:
         fields = {
             "record": os.path.join(folder, "scan.json"),
@@ -271,14 +287,21 @@ def run_case(path, program, host):
                 f.write(case["record_sparse"]["head"].encode("utf-8"))
                 f.truncate(int(case["record_sparse"]["size"]))
         args = [expand_arg(a, fields) for a in case.get("args", [])]
+        command = [argv0] + args
+        environment = {**ENVIRONMENT, **case.get("env", {})}
+        limit = RUN_LIMIT_SECONDS
+        if launcher:
+            command = launcher.command + [program] + args
+            program = None
+            environment.update({k: v for k, v in os.environ.items()
+                                if k.startswith(LAUNCHER_PREFIX)})
+            limit = launcher.time_limit
         try:
-            done = subprocess.run([argv0] + args, executable=program, cwd=folder,
+            done = subprocess.run(command, executable=program, cwd=folder,
                                   input=case.get("stdin", "").encode("utf-8"),
-                                  capture_output=True,
-                                  env={**ENVIRONMENT, **case.get("env", {})},
-                                  timeout=RUN_LIMIT_SECONDS)
+                                  capture_output=True, env=environment, timeout=limit)
         except subprocess.TimeoutExpired:
-            raise Failure(f"the program did not end within {RUN_LIMIT_SECONDS} s") from None
+            raise Failure(f"the program did not end within {limit} s") from None
         ended = time.time()
 
     stdout = done.stdout.decode("utf-8", errors="backslashreplace")
@@ -308,6 +331,9 @@ def run_case(path, program, host):
 
     expected_out = expand(case["stdout"], fields)
     expected_err = expand(case["stderr"], fields)
+    if launcher and launcher.crlf:
+        expected_out = expected_out.replace("\n", "\r\n")
+        expected_err = expected_err.replace("\n", "\r\n")
     if stdout != expected_out:
         problems.append(diff("stdout", expected_out, stdout))
     if stderr != expected_err:
@@ -328,13 +354,28 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built velmora-check")
     parser.add_argument("--host", required=True, help="the results host it was built with")
+    parser.add_argument("--launcher", help="command that starts the program, as one string")
+    parser.add_argument("--program-name", help="the name the program sees as its own when "
+                        "started by the launcher (default: its path)")
+    parser.add_argument("--crlf", action="store_true",
+                        help="lines written by the program end with CR LF")
+    parser.add_argument("--time-limit", type=float, default=RUN_LIMIT_SECONDS,
+                        help="seconds a run through the launcher may take")
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
+    launcher = None
+    if options.launcher:
+        launcher = argparse.Namespace(
+            command=shlex.split(options.launcher), crlf=options.crlf,
+            program_name=options.program_name or os.path.abspath(options.program),
+            time_limit=options.time_limit)
+    elif options.crlf or options.program_name:
+        parser.error("--crlf and --program-name need --launcher")
     failed = 0
     for path in options.cases:
         name = os.path.splitext(os.path.basename(path))[0]
         try:
-            run_case(path, os.path.abspath(options.program), options.host)
+            run_case(path, os.path.abspath(options.program), options.host, launcher)
             print(f"ok   {name}")
         except Failure as e:
             failed += 1
