@@ -171,7 +171,9 @@ TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimitWithEverythingItStarted)
     const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
     env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
     env_.set("VL_STANDIN_POWERCFG_HANG", "1");
-    auto got = runCollectorWithin(3s);
+    // Room for the shell to start its tool even under emulation, where a
+    // start takes seconds.
+    auto got = runCollectorWithin(15s);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
 
