@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/split_args.h"
-#include "fuzz/windows_split.h"
+#include "tests/support/windows_split.h"
 #include "scan/common/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     args.erase(args.begin());
 
     for (const std::string& a : args) {
-        const std::vector<std::string> one = fuzz::splitWindowsCommandLine("p " + quoteWindowsArg(a));
+        const std::vector<std::string> one = testing::splitWindowsCommandLine("p " + quoteWindowsArg(a));
         FUZZ_CHECK(one.size() == 2 && one[1] == a);
     }
-    const std::vector<std::string> split = fuzz::splitWindowsCommandLine(windowsCommandLine(program, args));
+    const std::vector<std::string> split = testing::splitWindowsCommandLine(windowsCommandLine(program, args));
     std::vector<std::string> want = args;
     want.insert(want.begin(), program);
     FUZZ_CHECK(split == want);

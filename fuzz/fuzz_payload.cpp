@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -20,6 +21,7 @@
 #include "scan/payload/raw_reader.h"
 #include "scan/payload/scan_url.h"
 #include "scan/payload/seek_penalty.h"
+#include "tests/support/base64url.h"
 
 namespace {
 
@@ -42,27 +44,6 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> values) {
 bool within(int x, int lo, int hi) { return x >= lo && x <= hi; }
 
 bool optWithin(const std::optional<int>& x, int lo, int hi) { return !x || within(*x, lo, hi); }
-
-std::string fromBase64Url(std::string_view text) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (char ch : text) {
-        const std::size_t v = alphabet.find(ch);
-        FUZZ_CHECK(v != std::string::npos);
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    FUZZ_CHECK(count < 6);                              // no stray character
-    FUZZ_CHECK((bits & ((1u << count) - 1)) == 0);      // canonical: unused bits zero
-    return out;
-}
 
 bool allFinite(const Payload& p) {
     bool ok = std::isfinite(p.RAM.GB) && (!p.Up || std::isfinite(*p.Up));
@@ -158,7 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string prefix = "https://";
     const std::size_t at = link.value().find("/#scan=");
     FUZZ_CHECK(link.value().starts_with(prefix) && at != std::string::npos);
-    const std::string json = fromBase64Url(std::string_view(link.value()).substr(at + 7));
+    const std::optional<std::string> decoded =
+        testing::decodeBase64Url(std::string_view(link.value()).substr(at + 7));
+    FUZZ_CHECK(decoded.has_value());
+    const std::string& json = *decoded;
     FUZZ_CHECK(json == writePayloadJson(p).value());
     FUZZ_CHECK(fuzz::validUtf8(json));
     FUZZ_CHECK(!checkJsonSyntax(json));

@@ -1,4 +1,5 @@
 #include "scan/common/command_line.h"
+#include "tests/support/windows_split.h"
 
 #include <gtest/gtest.h>
 
@@ -7,52 +8,6 @@
 
 namespace velmora {
 namespace {
-
-// How a Windows program's start-up code splits the arguments after the
-// program name: 2n backslashes before a quote give n and the quote toggles
-// quoting, 2n+1 give n and a literal quote, other backslashes are literal,
-// and "" inside quotes is one literal quote.
-std::vector<std::string> splitArguments(const std::string& s) {
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    while (true) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        if (i >= s.size()) return args;
-        std::string arg;
-        bool quoted = false;
-        while (i < s.size()) {
-            const char c = s[i];
-            if ((c == ' ' || c == '\t') && !quoted) break;
-            if (c == '\\') {
-                std::size_t k = 0;
-                while (i < s.size() && s[i] == '\\') ++k, ++i;
-                if (i < s.size() && s[i] == '"') {
-                    arg.append(k / 2, '\\');
-                    if (k % 2 == 1) {
-                        arg += '"';
-                        ++i;
-                    }
-                } else {
-                    arg.append(k, '\\');
-                }
-                continue;
-            }
-            if (c == '"') {
-                if (quoted && i + 1 < s.size() && s[i + 1] == '"') {
-                    arg += '"';
-                    i += 2;
-                    continue;
-                }
-                quoted = !quoted;
-                ++i;
-                continue;
-            }
-            arg += c;
-            ++i;
-        }
-        args.push_back(arg);
-    }
-}
 
 TEST(QuoteWindowsArgTest, QuotesOnlyWhatNeedsIt) {
     struct Case {
@@ -83,7 +38,10 @@ TEST(QuoteWindowsArgTest, EveryArgumentSplitsBackUnchanged) {
         "end\\\\", "\\\"\\\"", "caf\xc3\xa9", "100%",        "a&b|c>d",  "^",
     };
     const std::string line = windowsCommandLine("C:\\Tools\\prog.exe", args);
-    const auto split = splitArguments(line.substr(line.find(' ')));
+    std::vector<std::string> split = testing::splitWindowsCommandLine(line);
+    ASSERT_FALSE(split.empty()) << line;
+    EXPECT_EQ(split.front(), "C:\\Tools\\prog.exe");
+    split.erase(split.begin());
     EXPECT_EQ(split, args) << line;
 }
 

@@ -8,6 +8,7 @@
 
 #include "scan/common/build_config.h"
 #include "scan/payload/scan_url.h"
+#include "tests/support/base64url.h"
 
 namespace velmora {
 namespace {
@@ -153,26 +154,6 @@ TEST(ScanUrl, HostThenUrlSafeBase64WithoutPadding) {
     EXPECT_EQ(encoded.rfind("eyJ2IjoxLCJjIjoiMTIzNDU2Ii", 0), 0u);  // {"v":1,"c":"123456"
 }
 
-// The URL-safe alphabet, decoded independently of the encoder.
-std::string fromBase64Url(const std::string& text) {
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (char ch : text) {
-        const std::size_t v = alphabet.find(ch);
-        if (v == std::string::npos) return "<not in the alphabet>";
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
 TEST(ScanUrl, EncodingUsesMinusAndUnderscore) {
     // Five '?' in a row hold one whole three-byte group, whatever the
     // offset, which encodes as "Pz8_"; five '~' hold "fn5-".
@@ -185,7 +166,7 @@ TEST(ScanUrl, EncodingUsesMinusAndUnderscore) {
     EXPECT_NE(encoded.find('-'), std::string::npos) << encoded;
     EXPECT_NE(encoded.find('_'), std::string::npos) << encoded;
     EXPECT_EQ(encoded.find_first_of("=+/"), std::string::npos) << encoded;
-    EXPECT_EQ(fromBase64Url(encoded), writePayloadJson(p).value());
+    EXPECT_EQ(testing::decodeBase64Url(encoded), writePayloadJson(p).value());
 }
 
 }  // namespace

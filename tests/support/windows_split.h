@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::fuzz {
+namespace velmora::testing {
 
 inline bool isWindowsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -59,4 +59,4 @@ inline std::vector<std::string> splitWindowsCommandLine(std::string_view line) {
     }
 }
 
-}  // namespace velmora::fuzz
+}  // namespace velmora::testing
