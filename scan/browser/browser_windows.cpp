@@ -1,8 +1,11 @@
 #include "scan/browser/browser_windows.h"
 
+#include <windows.h>
+
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/reg_text.h"
+#include "scan/common/code_page_windows.h"
 #include "scan/common/process_windows.h"
 
 namespace velmora {
@@ -12,15 +15,22 @@ bool fileExists(const std::string& path) { return isFile(path); }
 
 }  // namespace
 
-std::string regQuery(const std::vector<std::string>& args) {
+std::string regQueryWithin(const std::vector<std::string>& args,
+                           std::chrono::milliseconds limit) {
     ProcessSpec request;
     request.program = "reg.exe";
     request.args = {"query"};
     request.args.insert(request.args.end(), args.begin(), args.end());
     request.captureOutput = true;
-    auto run = runProcess(request, kNoDeadline);
-    if (!run.ok() || run.value().exitCode != 0) return {};
-    return regValue(run.value().output);
+    auto run = runProcess(request, std::chrono::steady_clock::now() + limit);
+    if (!run.ok() || run.value().timedOut || run.value().exitCode != 0) return {};
+    // reg.exe runs in a hidden console of its own, whose code page is the
+    // OEM one, and writes its redirected output in that code page.
+    return regValue(codePageToUtf8(run.value().output, GetOEMCP()));
+}
+
+std::string regQuery(const std::vector<std::string>& args) {
+    return regQueryWithin(args, kToolTimeLimit);
 }
 
 bool defaultBrowserIsIE() { return defaultBrowserIsIE(regQuery); }
@@ -36,12 +46,16 @@ Error openBrowser(const std::string& link) {
     return startProcess(request);
 }
 
-bool copyToClipboard(const std::string& link) {
+bool copyToClipboardWithin(const std::string& link, std::chrono::milliseconds limit) {
     ProcessSpec request;
     request.program = "clip.exe";
     request.input = link;
-    auto run = runProcess(request, kNoDeadline);
-    return run.ok() && run.value().exitCode == 0;
+    auto run = runProcess(request, std::chrono::steady_clock::now() + limit);
+    return run.ok() && !run.value().timedOut && run.value().exitCode == 0;
+}
+
+bool copyToClipboard(const std::string& link) {
+    return copyToClipboardWithin(link, kToolTimeLimit);
 }
 
 }  // namespace velmora

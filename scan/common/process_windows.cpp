@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "scan/common/command_line.h"
 #include "scan/common/program_lookup.h"
@@ -171,28 +173,63 @@ struct Started {
     Handle process;
     Handle outputRead;
     Handle inputThread;
+    // Holds the child and everything it starts; closing it ends them all,
+    // and it closes with this process whatever ends it. Absent where Windows
+    // refused it (Windows 7 nests no jobs): the child alone is ended then.
+    Handle job;
 };
 
+// A job whose processes all end when its last handle closes. A process in
+// it may still start one outside it on purpose (a browser, see start).
+Handle killOnCloseJob() {
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                        sizeof limits))
+        job.reset();
+    return job;
+}
+
+// The child inherits exactly these handles (no duplicates, as Windows 7
+// requires), however many inheritable handles this process holds.
+class InheritList {
+public:
+    explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        std::sort(handles_.begin(), handles_.end());
+        handles_.erase(std::unique(handles_.begin(), handles_.end()), handles_.end());
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        list_ = list;
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                       handles_.data(), handles_.size() * sizeof(HANDLE),
+                                       nullptr, nullptr))
+            error_ = GetLastError();
+    }
+    ~InheritList() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+    }
+    InheritList(const InheritList&) = delete;
+    InheritList& operator=(const InheritList&) = delete;
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return error_ ? nullptr : list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    DWORD error_ = 0;
+};
+
+// Waited-for children get their three standard handles and run in a job of
+// their own; the others (a browser, rundll32) inherit nothing and may
+// outlive this process.
 Result<Started> start(const ProcessSpec& request, bool waited) {
     auto path = findProgram(request.program);
     if (!path.ok()) return path.error();
-
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle nul = openNul(&inherit);
-    if (!nul) return lastError("open the null device");
-
-    Started s;
-    Handle childOut, childIn, inputWrite;
-    if (request.captureOutput && waited) {
-        if (Error e = outputPipe(s.outputRead, childOut, &inherit)) return e;
-    }
-    if (request.input && waited) {
-        HANDLE r = nullptr, w = nullptr;
-        if (!CreatePipe(&r, &w, &inherit, 0)) return lastError("create input pipe");
-        childIn = Handle(r);
-        inputWrite = Handle(w);
-        SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0);
-    }
 
     std::wstring block;
     if (request.environment) {
@@ -201,23 +238,66 @@ Result<Started> start(const ProcessSpec& request, bool waited) {
         block = std::move(b.value());
     }
 
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = childIn ? childIn.get() : nul.get();
-    si.hStdOutput = childOut ? childOut.get() : nul.get();
-    si.hStdError = nul.get();
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Started s;
+    Handle nul, childOut, childIn, inputWrite;
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    std::optional<InheritList> inheritList;
+    // A child that is not waited for gets no console either: no hidden
+    // console whose input it could wait on.
+    DWORD flags = CREATE_SUSPENDED | (waited ? CREATE_NO_WINDOW : DETACHED_PROCESS);
+    if (waited) {
+        nul = openNul(&inherit);
+        if (!nul) return lastError("open the null device");
+        if (request.captureOutput) {
+            if (Error e = outputPipe(s.outputRead, childOut, &inherit)) return e;
+        }
+        if (request.input) {
+            HANDLE r = nullptr, w = nullptr;
+            if (!CreatePipe(&r, &w, &inherit, 0)) return lastError("create input pipe");
+            childIn = Handle(r);
+            inputWrite = Handle(w);
+            SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0);
+        }
+        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdInput = childIn ? childIn.get() : nul.get();
+        si.StartupInfo.hStdOutput = childOut ? childOut.get() : nul.get();
+        si.StartupInfo.hStdError = nul.get();
+        inheritList.emplace(std::vector<HANDLE>{si.StartupInfo.hStdInput,
+                                                si.StartupInfo.hStdOutput,
+                                                si.StartupInfo.hStdError});
+        if (!inheritList->get()) return lastError("limit the inherited handles");
+        si.lpAttributeList = inheritList->get();
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        s.job = killOnCloseJob();
+    }
+    if (request.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
 
     const std::wstring app = wide(path.value());
     std::wstring cmd = wide(windowsCommandLine(path.value(), request.args));
     PROCESS_INFORMATION pi{};
-    DWORD flags = CREATE_NO_WINDOW;
-    if (request.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
-    if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
-                        request.environment ? block.data() : nullptr, nullptr, &si, &pi))
-        return lastError("start " + path.value());
-    CloseHandle(pi.hThread);
+    const auto create = [&](DWORD extra) {
+        return CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, waited ? TRUE : FALSE,
+                              flags | extra, request.environment ? block.data() : nullptr,
+                              nullptr, &si.StartupInfo, &pi) != 0;
+    };
+    // A browser is meant to outlive this process, even when whoever started
+    // this process ends its job with it; a job that forbids that refuses
+    // the start, which is then made inside it.
+    const bool started = waited ? create(0)
+                                : create(CREATE_BREAKAWAY_FROM_JOB) ||
+                                      (GetLastError() == ERROR_ACCESS_DENIED && create(0));
+    if (!started) return lastError("start " + path.value());
     s.process = Handle(pi.hProcess);
+    const Handle thread(pi.hThread);
+    // Into the job before it runs, so that nothing it starts escapes.
+    if (s.job && !AssignProcessToJobObject(s.job.get(), s.process.get())) s.job.reset();
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        const Error e = lastError("start " + path.value());
+        TerminateProcess(s.process.get(), 1);
+        return e;
+    }
 
     if (inputWrite) {
         auto* job = new InputJob{std::move(inputWrite), *request.input};
@@ -294,10 +374,12 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline)
         s.outputRead
             ? collectOutput(s.outputRead.get(), s.process.get(), outcome.output, deadline)
             : WaitForSingleObject(s.process.get(), remainingMs(deadline)) == WAIT_OBJECT_0;
-    if (!ended) {
-        // A kill, not a request to stop. When it fails the child has just
-        // ended on its own and its own status stands.
-        outcome.timedOut = TerminateProcess(s.process.get(), 1) != 0;
+    if (!ended && WaitForSingleObject(s.process.get(), 0) != WAIT_OBJECT_0) {
+        // A kill, not a request to stop, of the child and all it started.
+        // When it fails the child has just ended on its own and its own
+        // status stands.
+        outcome.timedOut = s.job ? TerminateJobObject(s.job.get(), 1) != 0
+                                 : TerminateProcess(s.process.get(), 1) != 0;
         WaitForSingleObject(s.process.get(), INFINITE);
     }
     if (s.inputThread) {

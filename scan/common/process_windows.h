@@ -36,13 +36,18 @@ struct ProcessOutcome {
 using Deadline = std::chrono::steady_clock::time_point;
 inline constexpr Deadline kNoDeadline = Deadline::max();
 
-// Runs the program to its end. At the deadline the child is terminated with
-// exit code 1 and the outcome says timedOut. An error only when the child
-// could not be started.
+// Runs the program to its end. The child inherits only its three standard
+// handles and runs in a job with everything it starts: at the deadline they
+// are all terminated (the child with exit code 1, and the outcome says
+// timedOut), and whatever is left when the child ends, or when this process
+// ends for any reason, is ended too. Where Windows refuses the job (Windows
+// 7 inside another job) the child alone is terminated at the deadline. An
+// error only when the child could not be started.
 Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline);
 
-// Starts the program and lets it run on its own; its standard input and
-// output are the null device whatever the request asks for.
+// Starts the program and lets it run on its own, even beyond this process.
+// It inherits no handle and no console, so it has no standard handles at
+// all, whatever the request asks for.
 Error startProcess(const ProcessSpec& request);
 
 // The file a program name stands for, by lookupProgram's rules with this

@@ -10,10 +10,12 @@
 #include "scan/main/collector.h"
 #include "scan/main/file_read.h"
 #include "scan/main/run.h"
+#include "scan/main/startup_hardening.h"
 #include "scan/main/text_out.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    hardenProcess();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const std::string programName = argc > 0 && argv[0] ? argv[0] : "";
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
         .copyToClipboard = copyToClipboard,
         .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
     };
-    const int status = run(args, programName, seams);
+    const int status = runGuarded(args, programName, seams);
     out.flush();
     err.flush();
     return status;

@@ -1,5 +1,9 @@
 #include "scan/main/run.h"
 
+#include <algorithm>
+#include <exception>
+#include <new>
+
 #include "scan/browser/browser.h"
 #include "scan/main/check_code.h"
 #include "scan/main/close_wait.h"
@@ -55,7 +59,38 @@ int closeWaitThenExit(RunSeams& s, int status) {
     return status;
 }
 
+// Called only inside a catch handler: names what is being handled.
+void writeThrownReason(TextOut& out) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        out << "not enough memory";
+    } catch (const std::exception& e) {
+        std::string_view what = e.what();
+        what = what.substr(0, std::min(what.find_first_of("\r\n"), std::size_t{200}));
+        out << (what.empty() ? std::string_view("unexpected error") : what);
+    } catch (...) {
+        out << "unexpected error";
+    }
+}
+
 }  // namespace
+
+int runGuarded(const std::vector<std::string>& args, std::string_view programName,
+               RunSeams& s) noexcept {
+    try {
+        return run(args, programName, s);
+    } catch (...) {
+        try {
+            s.out << '\n' << kSorryPrefix;
+            writeThrownReason(s.out);
+            s.out << '\n';
+            return closeWaitThenExit(s, 1);
+        } catch (...) {
+            return 1;  // not even the message could be shown
+        }
+    }
+}
 
 long leadingBuildNumber(std::string_view build) {
     long n = 0;

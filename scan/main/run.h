@@ -34,6 +34,12 @@ struct RunSeams {
 int run(const std::vector<std::string>& args, std::string_view programName,
         RunSeams& seams);
 
+// run, for the program's entry point: whatever a library throws (out of
+// memory, a thread that cannot start) ends like any other failure, with the
+// sorry line giving a short reason, the close wait and status 1.
+int runGuarded(const std::vector<std::string>& args, std::string_view programName,
+               RunSeams& seams) noexcept;
+
 // Leading ASCII digits of a Windows build text as a number (0 when none);
 // large values saturate rather than overflow.
 long leadingBuildNumber(std::string_view build);

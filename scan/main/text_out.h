@@ -36,7 +36,8 @@ template <typename T>
 TextOut& operator<<(TextOut& out, T value) = delete;
 
 // The bytes go to a C stream unchanged, as the C library writes them (in
-// text mode on Windows, a line feed becomes CR LF there).
+// text mode on Windows, a line feed becomes CR LF there); only a Windows
+// console window gets the UTF-8 text as characters (writeToConsole).
 class StdioTextOut : public TextOut {
 public:
     explicit StdioTextOut(std::FILE* stream) : stream_(stream) {}

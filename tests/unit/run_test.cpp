@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "scan/browser/browser.h"
 #include "scan/main/check_code.h"
@@ -81,6 +83,7 @@ struct Harness {
     std::string scanFile = kGoodScan;
     Error fileError;
     std::vector<std::string> filesRead;
+    std::function<void()> duringFileRead;  // may throw, as a library could
     Result<std::string> collector = Error::New("collector not expected");
     int collectorCalls = 0;
     Error browserOutcome;
@@ -108,6 +111,7 @@ struct Harness {
                 [this](const std::string& path) -> Result<std::string> {
                 reached("file read");
                 filesRead.push_back(path);
+                if (duringFileRead) duringFileRead();
                 if (fileError) return fileError;
                 return scanFile;
             },
@@ -138,8 +142,10 @@ struct Harness {
             // Only the end of input ends these waits; a hang fails the test.
             .closeWaitTimeout = std::chrono::hours(1),
         };
-        return velmora::run(args, "velmora-check", seams);
+        return guarded ? velmora::runGuarded(args, "velmora-check", seams)
+                       : velmora::run(args, "velmora-check", seams);
     }
+    bool guarded = false;  // through the entry point's runGuarded
 
     // Everything printed after the "Checking..." line.
     std::string afterChecking() const {
@@ -269,6 +275,49 @@ TEST(Run, FileReadFailure) {
                   std::string(kCloseWait));
     EXPECT_EQ(h.console.reads, 1);
     EXPECT_EQ(h.collectorCalls, 0);
+}
+
+TEST(Run, AnythingThrownEndsWithTheSorryLineAndTheCloseWait) {
+    struct Thrower {
+        const char* name;
+        std::function<void()> raise;
+        const char* reason;
+    };
+    const Thrower cases[] = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "not enough memory"},
+        {"runtime_error", [] { throw std::runtime_error("thread could not start\nmore"); },
+         "thread could not start"},
+        {"empty what", [] { throw std::runtime_error(""); }, "unexpected error"},
+        {"not an exception", [] { throw 42; }, "unexpected error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.guarded = true;
+        h.duringFileRead = c.raise;
+        EXPECT_EQ(h.run({"-yes", "-from-json", "big.json"}), 1);
+        const std::string after = h.afterChecking();
+        const std::string sorry = "\n  Sorry, the check didn't work: ";
+        ASSERT_EQ(after.substr(0, sorry.size()), sorry) << after;
+        const std::size_t end = after.find('\n', sorry.size());
+        ASSERT_NE(end, std::string::npos);
+        const std::string reason = after.substr(sorry.size(), end - sorry.size());
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(after.substr(end + 1), kCloseWait);
+        EXPECT_EQ(h.console.reads, 1);  // the close wait read
+        EXPECT_TRUE(h.out.allFlushed());
+    }
+}
+
+TEST(Run, GuardedRunIsTheRunWhenNothingIsThrown) {
+    Harness plain, guarded;
+    guarded.guarded = true;
+    EXPECT_EQ(plain.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(guarded.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(guarded.out.str(), plain.out.str());
+    Harness badOption;
+    badOption.guarded = true;
+    EXPECT_EQ(badOption.run({"-x"}), 2);
 }
 
 TEST(Run, CollectorFailure) {

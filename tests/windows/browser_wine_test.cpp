@@ -7,6 +7,7 @@
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
 #include "scan/common/process_windows.h"
+#include "scan/common/utf16.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {
@@ -87,8 +88,21 @@ TEST_F(BrowserWineTest, ChromeMachineWideChosenOverEdgeForTheUserAndStartedWitho
     ASSERT_TRUE(rec);
     EXPECT_EQ(fs::path(rec->program), chrome);
     EXPECT_EQ(rec->args, std::vector<std::string>{kLink});
-    EXPECT_EQ(rec->stdinType, FILE_TYPE_CHAR);
+    EXPECT_EQ(rec->stdinType, FILE_TYPE_UNKNOWN);  // no standard handles at all
     EXPECT_FALSE(readRecord(records_, "msedge"));
+}
+
+TEST_F(BrowserWineTest, BrowserUnderANonAsciiFolderIsFound) {
+    // reg.exe prints the path in its console's code page, not in UTF-8.
+    // Wide paths throughout: the C++ library's narrow paths are not UTF-8.
+    const fs::path chrome =
+        installStandin(temp_.path() / L"Caf\u00e9 \u00c4rger", "chrome.exe");
+    const std::wstring wide = chrome.wstring();
+    registry_.setUserChoice("IE.HTTPS");
+    registry_.setAppPath("HKCU", "chrome.exe", "",
+                         utf16ToUtf8(std::u16string(wide.begin(), wide.end())));
+    const std::u16string found = utf8ToUtf16(findModernBrowser());
+    EXPECT_EQ(std::wstring(found.begin(), found.end()), wide);
 }
 
 TEST_F(BrowserWineTest, BrowserInTheThirtyTwoBitViewOnlyIsFound) {

@@ -1,7 +1,9 @@
 # Fails when PROGRAM imports a DLL or function that ALLOWED does not list.
 # ALLOWED holds "dll function" lines (DLL names in any case, # comments),
-# each one checked to exist on Windows 7. API sets (api-ms-win-*,
-# ext-ms-win-*) never pass.
+# each one checked to exist on Windows 7, and "!dll function reason" lines
+# for functions that must never be imported (an export forwarded to a DLL
+# that Windows looks for in the program's folder first). API sets
+# (api-ms-win-*, ext-ms-win-*) never pass.
 #   cmake -DOBJDUMP=... -DPROGRAM=... -DALLOWED=... -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,10 +15,15 @@ endif()
 
 file(STRINGS ${ALLOWED} allowed_lines)
 set(allowed "")
+set(denied "")
 foreach(line IN LISTS allowed_lines)
   string(REGEX REPLACE "#.*" "" line "${line}")
   string(STRIP "${line}" line)
-  if(line MATCHES "^([^ \t]+)[ \t]+([^ \t]+)$")
+  if(line MATCHES "^!([^ \t]+)[ \t]+([^ \t]+)[ \t]+(.+)$")
+    string(TOLOWER "${CMAKE_MATCH_1}" dll)
+    list(APPEND denied "${dll}!${CMAKE_MATCH_2}")
+    set("reason_${dll}!${CMAKE_MATCH_2}" "${CMAKE_MATCH_3}")
+  elseif(line MATCHES "^([^ \t]+)[ \t]+([^ \t]+)$")
     string(TOLOWER "${CMAKE_MATCH_1}" dll)
     list(APPEND allowed "${dll}!${CMAKE_MATCH_2}")
   endif()
@@ -49,7 +56,9 @@ endif()
 list(REMOVE_DUPLICATES imports)
 list(REMOVE_DUPLICATES dlls)
 foreach(import IN LISTS imports)
-  if(NOT import IN_LIST allowed)
+  if(import IN_LIST denied)
+    list(APPEND bad "${import} (${reason_${import}})")
+  elseif(NOT import IN_LIST allowed)
     list(APPEND bad "${import}")
   endif()
 endforeach()

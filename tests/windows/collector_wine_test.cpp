@@ -164,20 +164,35 @@ TEST_F(CollectorWineTest, NonZeroExitDiscardsTheOutput) {
     }
 }
 
-TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimit) {
+TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimitWithEverythingItStarted) {
     shellPrints(kRecord);
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    // The shell starts a tool of its own that hangs too.
+    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
+    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
+    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
     auto got = runCollectorWithin(3s);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
 
-    const auto rec = shellRecord();
-    ASSERT_TRUE(rec);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(rec->pid));
-    if (process != nullptr) {  // still known to the system: it must have ended
-        EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
-        CloseHandle(process);
-    }
+    const auto shell = shellRecord();
+    ASSERT_TRUE(shell);
+    ASSERT_NE(shell->spawnedPid, 0u);
+    EXPECT_TRUE(processEnds(shell->pid, 5s));
+    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << "the shell's tool outlived the time limit";
+}
+
+TEST_F(CollectorWineTest, ToolsTheShellLeavesBehindEndWithTheRun) {
+    shellPrints(kRecord);
+    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
+    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
+    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    const auto shell = shellRecord();
+    ASSERT_TRUE(shell);
+    ASSERT_NE(shell->spawnedPid, 0u);
+    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s));
 }
 
 TEST_F(CollectorWineTest, BareNameComesFromPathNeverFromTheCurrentFolder) {

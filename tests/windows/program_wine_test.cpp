@@ -151,5 +151,25 @@ TEST_F(ProgramWineTest, OnlyInternetExplorerShowsAndCopiesTheLink) {
     EXPECT_FALSE(readRecord(records_, "rundll32"));
 }
 
+TEST_F(ProgramWineTest, EndingTheProgramDuringTheCheckEndsTheShell) {
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    // Started directly, in no job of ours: only the program itself can see
+    // to its shell when it is ended as a closed console window ends it.
+    const std::wstring program = (programFolder() / "velmora-check.exe").wstring();
+    std::wstring cmd = L"\"" + program + L"\" -yes";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    const auto shell = awaitRecord(records_, "powershell", 60s);
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(processEnds(shell->pid, 10s)) << "the shell outlived the program";
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -4,12 +4,18 @@
 //   VL_STANDIN_DIR           folder for the record <role>.rec (none: no record)
 //   VL_STANDIN_<ROLE>_OUTPUT file whose bytes are written to standard output
 //   VL_STANDIN_<ROLE>_STDERR text written to standard error
+//   VL_STANDIN_<ROLE>_SPAWN  program file started (not waited for; its
+//                            process id is recorded), as the shell starts
+//                            its tools
 //   VL_STANDIN_<ROLE>_HANG   "1": never end (after the output)
 //   VL_STANDIN_<ROLE>_EXIT   exit status (decimal, or hexadecimal with 0x)
+//   VL_STANDIN_PROBE_HANDLE  a handle value (decimal) of the parent's, to
+//                            find out whether it was inherited
 // The record holds the program file, the command line, the process id, the
 // arguments as CommandLineToArgvW splits them, the kinds of the three
-// standard handles, everything read from standard input and the whole
-// environment.
+// standard handles, what the probe handle reads from the
+// start of its file (empty when it is no handle here), everything read from
+// standard input and the whole environment.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -102,6 +108,17 @@ int main() {
         for (int i = 1; i < argc; ++i) field(rec, "arg", utf8(argv[i]));
         LocalFree(argv);
     }
+    const std::wstring probe = env(L"VL_STANDIN_PROBE_HANDLE");
+    if (!probe.empty()) {
+        const auto h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(wcstoull(probe.c_str(), nullptr, 10)));
+        std::string seen;
+        if (GetFileType(h) == FILE_TYPE_DISK && SetFilePointer(h, 0, nullptr, FILE_BEGIN) == 0) {
+            char buf[64];
+            DWORD n = 0;
+            if (ReadFile(h, buf, sizeof buf, &n, nullptr)) seen.assign(buf, n);
+        }
+        field(rec, "probe", seen);
+    }
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     field(rec, "stdin-type", std::to_string(GetFileType(in)));
     field(rec, "stdout-type", std::to_string(GetFileType(GetStdHandle(STD_OUTPUT_HANDLE))));
@@ -111,6 +128,20 @@ int main() {
         for (const wchar_t* p = block; *p; p += wcslen(p) + 1) field(rec, "env", utf8(p));
         FreeEnvironmentStringsW(block);
     }
+    const std::wstring spawn = env(prefix + L"SPAWN");
+    if (!spawn.empty()) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::wstring cmd = L"\"" + spawn + L"\"";
+        if (CreateProcessW(spawn.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                           nullptr, nullptr, &si, &pi)) {
+            field(rec, "spawned-pid", std::to_string(pi.dwProcessId));
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+    }
+
     const std::wstring dir = env(L"VL_STANDIN_DIR");
     if (!dir.empty()) saveRecord(dir, role, rec);
 

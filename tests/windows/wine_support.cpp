@@ -107,10 +107,12 @@ std::optional<StandinRecord> readRecord(const fs::path& folder, const std::strin
         else if (key == "cmdline") r.cmdline = value;
         else if (key == "arg") r.args.push_back(value);
         else if (key == "pid") r.pid = std::stoul(value);
+        else if (key == "spawned-pid") r.spawnedPid = std::stoul(value);
         else if (key == "stdin-type") r.stdinType = std::stoi(value);
         else if (key == "stdout-type") r.stdoutType = std::stoi(value);
         else if (key == "stderr-type") r.stderrType = std::stoi(value);
         else if (key == "stdin") r.stdinData = value;
+        else if (key == "probe") r.probe = value;
         else if (key == "env") r.environment.push_back(value);
     }
     return r;
@@ -124,6 +126,16 @@ std::optional<StandinRecord> awaitRecord(const fs::path& folder, const std::stri
         if (std::chrono::steady_clock::now() > end) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+bool processEnds(unsigned long pid, std::chrono::milliseconds limit) {
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return true;  // no longer known to the system
+    const bool ended =
+        WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(process, 1);  // leave nothing behind
+    CloseHandle(process);
+    return ended;
 }
 
 std::vector<std::string> environmentValues(const std::vector<std::string>& env,

@@ -55,7 +55,9 @@ struct StandinRecord {
     std::string cmdline;
     std::vector<std::string> args;
     unsigned long pid = 0;
+    unsigned long spawnedPid = 0;  // see VL_STANDIN_<ROLE>_SPAWN
     int stdinType = 0, stdoutType = 0, stderrType = 0;
+    std::optional<std::string> probe;  // see VL_STANDIN_PROBE_HANDLE
     std::string stdinData;
     std::vector<std::string> environment;
 };
@@ -66,6 +68,10 @@ std::optional<StandinRecord> readRecord(const fs::path& folder, const std::strin
 // The same, waiting up to `limit` for a process that is not waited for.
 std::optional<StandinRecord> awaitRecord(const fs::path& folder, const std::string& role,
                                          std::chrono::seconds limit);
+
+// True when the process with this id has ended (or is gone), waiting up to
+// `limit` for it; a process still running afterwards is terminated.
+bool processEnds(unsigned long pid, std::chrono::milliseconds limit);
 
 // Values of the entries named `name` (compared without regard to case).
 std::vector<std::string> environmentValues(const std::vector<std::string>& env,

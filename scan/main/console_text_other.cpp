@@ -1,0 +1,7 @@
+#include "scan/main/console_text.h"
+
+namespace velmora {
+
+bool writeToConsole(std::FILE*, std::string_view) { return false; }
+
+}  // namespace velmora
