@@ -4,11 +4,12 @@
 # wine32 is installed too: hosts whose kernel runs 32-bit programs then test
 # the shipped 32-bit program itself; elsewhere it installs but cannot run.
 # osslsigncode and openssl sign the program and make the tests' throwaway
-# signing certificate.
+# signing certificate. tmux gives a Windows program a console under Wine
+# (the progress line's test).
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386
-          osslsigncode openssl)
+          osslsigncode openssl tmux)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
