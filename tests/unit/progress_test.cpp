@@ -88,10 +88,14 @@ struct FakeTicker {
     }
 };
 
-TEST(ProgressDisplay, DrawsInPlaceAndBlanksWhatALongerTextLeft) {
+class ProgressDisplayTest : public ::testing::Test {
+protected:
     FakeClock clock;
     StringTextOut out;
-    ProgressDisplay display(out, clock.fn());
+    ProgressDisplay display{out, clock.fn()};
+};
+
+TEST_F(ProgressDisplayTest, DrawsInPlaceAndBlanksWhatALongerTextLeft) {
     display.redraw();
     clock.advance(2500ms);
     display.collectorLine("VL-STEP disk-speed");
@@ -107,10 +111,7 @@ TEST(ProgressDisplay, DrawsInPlaceAndBlanksWhatALongerTextLeft) {
     EXPECT_TRUE(out.allFlushed());
 }
 
-TEST(ProgressDisplay, RedrawsOnlyWhenTheTextChanges) {
-    FakeClock clock;
-    StringTextOut out;
-    ProgressDisplay display(out, clock.fn());
+TEST_F(ProgressDisplayTest, RedrawsOnlyWhenTheTextChanges) {
     display.redraw();
     clock.advance(999ms);
     display.redraw();
@@ -122,10 +123,7 @@ TEST(ProgressDisplay, RedrawsOnlyWhenTheTextChanges) {
     EXPECT_EQ(out.str(), "\r  Starting... 0:00\r  Starting... 0:01");
 }
 
-TEST(ProgressDisplay, DrawsNothingAfterTheErase) {
-    FakeClock clock;
-    StringTextOut out;
-    ProgressDisplay display(out, clock.fn());
+TEST_F(ProgressDisplayTest, DrawsNothingAfterTheErase) {
     display.erase();
     EXPECT_EQ(out.str(), "");  // nothing drawn, nothing to blank
     clock.advance(5s);
@@ -135,11 +133,15 @@ TEST(ProgressDisplay, DrawsNothingAfterTheErase) {
     EXPECT_EQ(out.str(), "");
 }
 
-TEST(RunShowingProgress, FollowsTheStepsAndTicksThenLeavesABlankLine) {
+class RunShowingProgressTest : public ::testing::Test {
+protected:
     FakeClock clock;
     FakeTicker ticker;
     StringTextOut out;
     const ProgressSeams seams{out, clock.fn(), ticker.start()};
+};
+
+TEST_F(RunShowingProgressTest, FollowsTheStepsAndTicksThenLeavesABlankLine) {
     const Result<std::string> got = runShowingProgress(seams, [&](const LineSink& onLine) {
         EXPECT_TRUE(ticker.running);
         EXPECT_EQ(ticker.period, kProgressTick);
@@ -166,11 +168,7 @@ TEST(RunShowingProgress, FollowsTheStepsAndTicksThenLeavesABlankLine) {
     EXPECT_TRUE(out.allFlushed());
 }
 
-TEST(RunShowingProgress, HandsBackTheErrorAfterTheErase) {
-    FakeClock clock;
-    FakeTicker ticker;
-    StringTextOut out;
-    const ProgressSeams seams{out, clock.fn(), ticker.start()};
+TEST_F(RunShowingProgressTest, HandsBackTheErrorAfterTheErase) {
     const Result<std::string> got = runShowingProgress(seams, [&](const LineSink&) {
         return Result<std::string>(Error::New("exit status 1"));
     });
@@ -180,11 +178,7 @@ TEST(RunShowingProgress, HandsBackTheErrorAfterTheErase) {
     EXPECT_EQ(out.str(), "\r" + starting + "\r" + std::string(starting.size(), ' ') + "\r");
 }
 
-TEST(RunShowingProgress, ErasesTheLineWhenTheCollectorThrows) {
-    FakeClock clock;
-    FakeTicker ticker;
-    StringTextOut out;
-    const ProgressSeams seams{out, clock.fn(), ticker.start()};
+TEST_F(RunShowingProgressTest, ErasesTheLineWhenTheCollectorThrows) {
     EXPECT_THROW(runShowingProgress(seams,
                                     [&](const LineSink&) -> Result<std::string> {
                                         throw std::runtime_error("out of memory");
@@ -194,14 +188,12 @@ TEST(RunShowingProgress, ErasesTheLineWhenTheCollectorThrows) {
     EXPECT_TRUE(out.str().ends_with(std::string(18, ' ') + "\r")) << out.str();
 }
 
-TEST(RunShowingProgress, GoesOnWithoutATicker) {
-    FakeClock clock;
-    StringTextOut out;
-    const ProgressSeams seams{out, clock.fn(),
-                              [](std::chrono::milliseconds, std::function<void()>) {
-                                  return std::unique_ptr<Ticker>();
-                              }};
-    const Result<std::string> got = runShowingProgress(seams, [&](const LineSink& onLine) {
+TEST_F(RunShowingProgressTest, GoesOnWithoutATicker) {
+    const ProgressSeams noTicker{out, clock.fn(),
+                                 [](std::chrono::milliseconds, std::function<void()>) {
+                                     return std::unique_ptr<Ticker>();
+                                 }};
+    const Result<std::string> got = runShowingProgress(noTicker, [&](const LineSink& onLine) {
         onLine("VL-STEP drives");
         return Result<std::string>(std::string("{}"));
     });
