@@ -287,12 +287,12 @@ Result<Started> start(const ProcessSpec& request, bool waited) {
                               flags | extra, request.environment ? block.data() : nullptr,
                               nullptr, &si.StartupInfo, &pi) != 0;
     };
-    // A browser is meant to outlive this process, even when whoever started
-    // this process ends its job with it; a job that forbids that refuses
-    // the start, which is then made inside it.
-    const bool started = waited ? create(0)
-                                : create(CREATE_BREAKAWAY_FROM_JOB) ||
-                                      (GetLastError() == ERROR_ACCESS_DENIED && create(0));
+    // Out of any job this process runs in, where that job allows it: a
+    // browser is meant to outlive this process, and on Windows 7, which nests
+    // no jobs, a waited child can only join a job of its own that way. A job
+    // that forbids it refuses the start, which is then made inside it.
+    const bool started = create(CREATE_BREAKAWAY_FROM_JOB) ||
+                         (GetLastError() == ERROR_ACCESS_DENIED && create(0));
     if (!started) return lastError("start " + path.value());
     s.process = Handle(pi.hProcess);
     const Handle thread(pi.hThread);
