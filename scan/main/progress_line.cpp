@@ -1,6 +1,7 @@
 #include "scan/main/progress_line.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace velmora {
@@ -26,7 +27,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSteps{{
 
 constexpr std::string_view kMarker = "VL-STEP ";
 // Beyond the collector's own time limit; it only keeps the line short.
-constexpr long long kLongestShown = 99 * 60 + 59;
+constexpr int kLongestShown = 99 * 60 + 59;
 
 }  // namespace
 
@@ -42,22 +43,12 @@ std::string_view markedStep(std::string_view line) {
 }
 
 std::string progressText(std::string_view phrase, std::chrono::seconds elapsed) {
-    long long s = elapsed.count();
-    if (s < 0) s = 0;
-    if (s > kLongestShown) s = kLongestShown;
-    std::string text = "  ";
-    if (phrase.empty()) {
-        text += "Starting";
-    } else {
-        text += "Checking ";
-        text += phrase;
-    }
-    text += "... ";
-    text += std::to_string(s / 60);
-    text += ':';
-    text += static_cast<char>('0' + s % 60 / 10);
-    text += static_cast<char>('0' + s % 10);
-    return text;
+    const long long count = elapsed.count();
+    const int shown = count < 0 ? 0 : count > kLongestShown ? kLongestShown : static_cast<int>(count);
+    std::string text = phrase.empty() ? "  Starting" : "  Checking " + std::string(phrase);
+    char time[24];
+    std::snprintf(time, sizeof time, "... %d:%02d", shown / 60, shown % 60);
+    return text + time;
 }
 
 }  // namespace velmora
