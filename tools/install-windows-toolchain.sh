@@ -5,11 +5,12 @@
 # the wineserver and Wine's own services, which run natively. Hosts whose
 # kernel cannot start 32-bit programs run wine32 under emulation
 # (tools/install-emulation.sh). osslsigncode and openssl sign the program and
-# make the tests' throwaway signing certificate.
+# make the tests' throwaway signing certificate. tmux gives a Windows program a
+# console under Wine (the progress line's test).
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix wine wine64 wine32:i386
-          osslsigncode openssl)
+          osslsigncode openssl tmux)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scan/common/command_line.h"
@@ -172,6 +173,7 @@ DWORD WINAPI writeInput(void* arg) {
 struct Started {
     Handle process;
     Handle outputRead;
+    Handle errorRead;
     Handle inputThread;
     // Holds the child and everything it starts; closing it ends them all,
     // and it closes with this process whatever ends it. Absent where Windows
@@ -240,7 +242,7 @@ Result<Started> start(const ProcessSpec& request, bool waited) {
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Started s;
-    Handle nul, childOut, childIn, inputWrite;
+    Handle nul, childOut, childErr, childIn, inputWrite;
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
     std::optional<InheritList> inheritList;
@@ -253,6 +255,9 @@ Result<Started> start(const ProcessSpec& request, bool waited) {
         if (request.captureOutput) {
             if (Error e = outputPipe(s.outputRead, childOut, &inherit)) return e;
         }
+        if (request.onErrorLine) {
+            if (Error e = outputPipe(s.errorRead, childErr, &inherit)) return e;
+        }
         if (request.input) {
             HANDLE r = nullptr, w = nullptr;
             if (!CreatePipe(&r, &w, &inherit, 0)) return lastError("create input pipe");
@@ -263,7 +268,7 @@ Result<Started> start(const ProcessSpec& request, bool waited) {
         si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
         si.StartupInfo.hStdInput = childIn ? childIn.get() : nul.get();
         si.StartupInfo.hStdOutput = childOut ? childOut.get() : nul.get();
-        si.StartupInfo.hStdError = nul.get();
+        si.StartupInfo.hStdError = childErr ? childErr.get() : nul.get();
         inheritList.emplace(std::vector<HANDLE>{si.StartupInfo.hStdInput,
                                                 si.StartupInfo.hStdOutput,
                                                 si.StartupInfo.hStdError});
@@ -362,12 +367,82 @@ bool collectOutput(HANDLE pipe, HANDLE process, std::string& out, Deadline deadl
     return WaitForSingleObject(process, remainingMs(deadline)) == WAIT_OBJECT_0;
 }
 
+// Hands the lines of the child's standard error on while it runs, reading
+// on a thread of its own so that the child never waits on a full pipe.
+class ErrorLineReader {
+public:
+    ErrorLineReader(Handle pipe, const LineSink& sink)
+        : pipe_(std::move(pipe)),
+          readDone_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          lines_(kErrorLineLimit, kErrorTotalLimit, sink) {
+        // Without its thread the pipe is closed: the child's writes then
+        // fail, which it is written to bear.
+        if (readDone_ && stop_) thread_ = Handle(CreateThread(nullptr, 0, run, this, 0, nullptr));
+        if (!thread_) pipe_.reset();
+    }
+    ErrorLineReader(const ErrorLineReader&) = delete;
+    ErrorLineReader& operator=(const ErrorLineReader&) = delete;
+    ~ErrorLineReader() { finish(); }
+
+    // Takes what is already in the pipe and ends the thread: a grandchild
+    // may hold the writing end open after the child has ended.
+    void finish() {
+        if (!thread_) return;
+        SetEvent(stop_.get());
+        WaitForSingleObject(thread_.get(), INFINITE);
+        thread_.reset();
+    }
+
+private:
+    static DWORD WINAPI run(void* self) {
+        static_cast<ErrorLineReader*>(self)->readAll();
+        return 0;
+    }
+
+    void readAll() {
+        const HANDLE pipe = pipe_.get();
+        static constexpr DWORD kChunk = 4096;
+        char buf[kChunk];
+        std::string got;
+        for (;;) {
+            got.clear();
+            OVERLAPPED ov{};
+            ov.hEvent = readDone_.get();
+            ResetEvent(readDone_.get());
+            if (!ReadFile(pipe, buf, kChunk, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+                break;  // every writing end closed
+            const HANDLE waitFor[2] = {readDone_.get(), stop_.get()};
+            if (WaitForMultipleObjects(2, waitFor, FALSE, INFINITE) == WAIT_OBJECT_0) {
+                const bool more = finishRead(pipe, ov, buf, got, FALSE);
+                lines_.feed(got);
+                if (!more) break;
+                continue;
+            }
+            CancelIo(pipe);
+            finishRead(pipe, ov, buf, got, TRUE);
+            drainAvailable(pipe, readDone_.get(), buf, kChunk, got);
+            lines_.feed(got);
+            break;
+        }
+        lines_.finish();
+    }
+
+    Handle pipe_;
+    Handle readDone_;
+    Handle stop_;
+    LineSplitter lines_;
+    Handle thread_;
+};
+
 }  // namespace
 
 Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline) {
     auto started = start(request, true);
     if (!started.ok()) return started.error();
     Started& s = started.value();
+    std::optional<ErrorLineReader> errorLines;
+    if (s.errorRead) errorLines.emplace(std::move(s.errorRead), request.onErrorLine);
 
     ProcessOutcome outcome;
     const bool ended =
@@ -390,6 +465,7 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline)
             WaitForSingleObject(s.inputThread.get(), 5000);
         }
     }
+    if (errorLines) errorLines->finish();
     DWORD code = 1;
     if (!GetExitCodeProcess(s.process.get(), &code)) code = 1;
     outcome.exitCode = code;

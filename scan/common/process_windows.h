@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/common/error.h"
+#include "scan/common/line_splitter.h"
 
 namespace velmora {
 
@@ -22,10 +23,20 @@ struct ProcessSpec {
     // Written whole to the child's standard input, which is then closed;
     // absent: the null device.
     std::optional<std::string> input;
-    // Standard output captured whole; otherwise the null device. Standard
-    // error always goes to the null device.
+    // Standard output captured whole; otherwise the null device.
     bool captureOutput = false;
+    // When set, standard error is read while the child runs and its lines
+    // (see kErrorLineLimit) are handed to it from a thread of runProcess's
+    // own, never after runProcess returns; otherwise standard error goes to
+    // the null device.
+    LineSink onErrorLine;
 };
+
+// The bounds of what onErrorLine is given: longer lines are dropped, and
+// nothing after the total; the rest is read and dropped, so that the child
+// never waits on a full pipe.
+inline constexpr std::size_t kErrorLineLimit = 256;
+inline constexpr std::size_t kErrorTotalLimit = 64 * 1024;
 
 struct ProcessOutcome {
     std::uint32_t exitCode = 0;

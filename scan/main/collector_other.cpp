@@ -8,4 +8,6 @@ Result<std::string> runCollector() {
         "Windows didn't return the hardware info (this build cannot run the collector)");
 }
 
+Result<std::string> runCollector(const LineSink&) { return runCollector(); }
+
 }  // namespace velmora

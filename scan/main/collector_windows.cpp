@@ -15,7 +15,8 @@ std::string powershellPath() {
     return std::string(kShellName);
 }
 
-Result<std::string> runCollectorWithin(std::chrono::milliseconds limit) {
+Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
+                                       const LineSink& onErrorLine) {
     const Deadline deadline = std::chrono::steady_clock::now() + limit;
     const auto fail = [](const std::string& why) {
         return Error::New("Windows didn't return the hardware info (" + why + ")");
@@ -26,6 +27,7 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit) {
     request.args = shellArguments();
     request.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
     request.captureOutput = true;
+    request.onErrorLine = onErrorLine;
 
     auto run = runProcess(request, deadline);
     if (!run.ok()) return fail(run.error().text());
@@ -35,5 +37,9 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit) {
 }
 
 Result<std::string> runCollector() { return runCollectorWithin(kCollectorTimeLimit); }
+
+Result<std::string> runCollector(const LineSink& onErrorLine) {
+    return runCollectorWithin(kCollectorTimeLimit, onErrorLine);
+}
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scan/common/error.h"
+#include "scan/common/line_splitter.h"
 
 namespace velmora {
 
@@ -14,7 +15,9 @@ inline constexpr std::chrono::seconds kCollectorTimeLimit{240};
 // (or windir), else the bare "powershell.exe".
 std::string powershellPath();
 
-// runCollector with a time limit of the caller's choice.
-Result<std::string> runCollectorWithin(std::chrono::milliseconds limit);
+// runCollector with a time limit of the caller's choice; the script's
+// standard error goes to onErrorLine when one is given.
+Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
+                                       const LineSink& onErrorLine = {});
 
 }  // namespace velmora

@@ -12,4 +12,8 @@ namespace velmora {
 // nothing and returns false.
 bool writeToConsole(std::FILE* stream, std::string_view text);
 
+// True when the stream is a console window (not a file or a pipe); always
+// false on any other system.
+bool isConsole(std::FILE* stream);
+
 }  // namespace velmora

@@ -4,4 +4,6 @@ namespace velmora {
 
 bool writeToConsole(std::FILE*, std::string_view) { return false; }
 
+bool isConsole(std::FILE*) { return false; }
+
 }  // namespace velmora

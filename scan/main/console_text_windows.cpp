@@ -9,12 +9,25 @@
 
 namespace velmora {
 
-bool writeToConsole(std::FILE* stream, std::string_view text) {
+namespace {
+
+// The stream's console handle; null when it is no console.
+HANDLE consoleOf(std::FILE* stream) {
     const int fd = _fileno(stream);
-    if (fd < 0) return false;
+    if (fd < 0) return nullptr;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
+    return handle;
+}
+
+}  // namespace
+
+bool isConsole(std::FILE* stream) { return consoleOf(stream) != nullptr; }
+
+bool writeToConsole(std::FILE* stream, std::string_view text) {
+    const HANDLE handle = consoleOf(stream);
+    if (!handle) return false;
     (void)std::fflush(stream);  // whatever went through the stream comes first
     std::u16string wide;
     wide.reserve(text.size() + 8);

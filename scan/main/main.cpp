@@ -8,7 +8,9 @@
 #include "scan/browser/browser.h"
 #include "scan/main/check_code.h"
 #include "scan/main/collector.h"
+#include "scan/main/console_text.h"
 #include "scan/main/file_read.h"
+#include "scan/main/progress_display.h"
 #include "scan/main/run.h"
 #include "scan/main/startup_hardening.h"
 #include "scan/main/text_out.h"
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
 
     StdioTextOut out(stdout);
     StdioTextOut err(stderr);
+    // Progress only for a person at a console window; a file or a pipe
+    // gets the transcript alone.
+    const bool showProgress = isConsole(stdout);
+    const ProgressSeams progress{out, std::chrono::steady_clock::now, startThreadTicker};
     RunSeams seams{
         .out = out,
         .err = err,
@@ -33,7 +39,11 @@ int main(int argc, char** argv) {
         .checkCode = [] { return sixDigitCode(); },
         .now = currentLocalTime,
         .readFile = readWholeFile,
-        .runCollector = runCollector,
+        .runCollector = [&]() -> Result<std::string> {
+            if (!showProgress) return runCollector();
+            return runShowingProgress(
+                progress, [](const LineSink& onErrorLine) { return runCollector(onErrorLine); });
+        },
         .openBrowser = openBrowser,
         .copyToClipboard = copyToClipboard,
         .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 
+#include "scan/common/process_windows.h"
 #include "scan/main/collector.h"
 #include "scan/main/collector_command.h"
 #include "scan/main/collector_windows.h"
@@ -30,7 +32,7 @@ protected:
         env_.set("SystemRoot", windows_.string());
         env_.set("windir", windows_.string());
         env_.set("VL_STANDIN_DIR", records_.string());
-        for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT"})
+        for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT", "STDERR_BYTES", "STEPS", "STEP_MS"})
             env_.unset(std::string("VL_STANDIN_POWERSHELL_") + s);
     }
 
@@ -195,6 +197,60 @@ TEST_F(CollectorWineTest, ToolsTheShellLeavesBehindEndWithTheRun) {
     ASSERT_TRUE(shell);
     ASSERT_NE(shell->spawnedPid, 0u);
     EXPECT_TRUE(processEnds(shell->spawnedPid, 5s));
+}
+
+// The lines a callback was given, from the reader's thread.
+struct SeenLines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    LineSink sink() {
+        return [this](std::string_view line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.emplace_back(line);
+        };
+    }
+};
+
+TEST_F(CollectorWineTest, StandardErrorLinesReachTheCallbackWhileTheShellRuns) {
+    shellPrints(kRecord);
+    env_.set("VL_STANDIN_POWERSHELL_STEPS", "system;drives;disk-speed");
+    env_.set("VL_STANDIN_POWERSHELL_STEP_MS", "300");
+    env_.set("VL_STANDIN_POWERSHELL_STDERR", "a last word without a line end");
+    SeenLines seen;
+    auto got = runCollectorWithin(60s, seen.sink());
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value(), kRecord);
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"VL-STEP system", "VL-STEP drives",
+                                                    "VL-STEP disk-speed",
+                                                    "a last word without a line end"}));
+    const auto rec = shellRecord();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->stderrType, FILE_TYPE_PIPE);
+    EXPECT_EQ(rec->stdoutType, FILE_TYPE_PIPE);
+}
+
+TEST_F(CollectorWineTest, FloodedStandardErrorNeverHoldsTheShellUp) {
+    // Far beyond any pipe buffer and the bound of what the callback gets.
+    shellPrints(kRecord);
+    env_.set("VL_STANDIN_POWERSHELL_STDERR_BYTES", std::to_string(4 << 20));
+    env_.set("VL_STANDIN_POWERSHELL_STEPS", "drives");
+    SeenLines seen;
+    auto got = runCollectorWithin(120s, seen.sink());
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value(), kRecord);
+    EXPECT_EQ(seen.lines.size(), kErrorTotalLimit / 99);
+    for (const auto& line : seen.lines) ASSERT_EQ(line, std::string(98, 'x'));
+}
+
+TEST_F(CollectorWineTest, HangingShellWithACallbackIsStillKilledAtTheLimit) {
+    shellPrints(kRecord);
+    env_.set("VL_STANDIN_POWERSHELL_STEPS", "system");
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    SeenLines seen;
+    auto got = runCollectorWithin(3s, seen.sink());
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
+    EXPECT_EQ(seen.lines, std::vector<std::string>{"VL-STEP system"});
 }
 
 TEST_F(CollectorWineTest, BareNameComesFromPathNeverFromTheCurrentFolder) {

@@ -77,7 +77,8 @@ protected:
         env_.set("VL_STANDIN_DIR", records_.string());
         env_.set("VL_STANDIN_POWERSHELL_OUTPUT", output.string());
         env_.set("VL_STANDIN_POWERSHELL_STDERR", "SHELL-STDERR-MARKER");
-        env_.unset("VL_STANDIN_POWERSHELL_EXIT");
+        for (const char* s : {"EXIT", "STEPS", "STEP_MS"})
+            env_.unset(std::string("VL_STANDIN_POWERSHELL_") + s);
     }
 
     // Runs velmora-check.exe to its end; standard input is at its end at once.
@@ -121,6 +122,42 @@ TEST_F(ProgramWineTest, ScanOpensTheBrowserOnTheLink) {
     const std::string payload = base64UrlDecode(link.substr(sizeof kLinkStart - 1));
     EXPECT_NE(payload.find("\"name\":\"11th Gen Intel Core i7-1165G7 @ 2.80GHz\""), std::string::npos) << payload;
     EXPECT_NE(payload.find("\"cid\":"), std::string::npos) << payload;
+}
+
+// The output with the check code and the link's record (which holds the
+// code and the time) put aside: what two runs have in common.
+std::string withoutCodeAndRecord(std::string text) {
+    const std::string codeLine = "  Your check code: ";
+    const std::size_t code = text.find(codeLine);
+    if (code != std::string::npos) text.replace(code + codeLine.size(), 7, "### ###");
+    const std::size_t link = text.find(kLinkStart);
+    if (link != std::string::npos) {
+        const std::size_t record = link + sizeof kLinkStart - 1;
+        text.replace(record, text.find('\r', record) - record, "RECORD");
+    }
+    return text;
+}
+
+TEST_F(ProgramWineTest, RedirectedOutputShowsNoProgressWhileTheShellWorks) {
+    const ProcessOutcome quick = runProgram({"-yes", "-no-browser"});
+    ASSERT_EQ(quick.exitCode, 0u) << quick.output;
+
+    // A shell that takes a few seconds and marks its steps, as the collector does.
+    env_.set("VL_STANDIN_POWERSHELL_STEPS", "system;graphics;drives;disk-speed;protection");
+    env_.set("VL_STANDIN_POWERSHELL_STEP_MS", "700");
+    const ProcessOutcome slow = runProgram({"-yes", "-no-browser"});
+    ASSERT_EQ(slow.exitCode, 0u) << slow.output;
+    EXPECT_EQ(withoutCodeAndRecord(slow.output), withoutCodeAndRecord(quick.output));
+    // Every CR ends a line: nothing was drawn in place.
+    for (std::size_t cr = slow.output.find('\r'); cr != std::string::npos;
+         cr = slow.output.find('\r', cr + 1))
+        ASSERT_EQ(slow.output.substr(cr, 2), "\r\n") << slow.output;
+    EXPECT_EQ(withoutCodeAndRecord(slow.output).find("Checking the"), std::string::npos);
+
+    // Nobody reads the shell's standard error then: it is the null device.
+    const auto shell = readRecord(records_, "powershell");
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell->stderrType, FILE_TYPE_CHAR);
 }
 
 TEST_F(ProgramWineTest, ShellFailureEndsWithItsExitStatus) {

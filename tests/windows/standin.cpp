@@ -4,6 +4,12 @@
 //   VL_STANDIN_DIR           folder for the record <role>.rec (none: no record)
 //   VL_STANDIN_<ROLE>_OUTPUT file whose bytes are written to standard output
 //   VL_STANDIN_<ROLE>_STDERR text written to standard error
+//   VL_STANDIN_<ROLE>_STDERR_BYTES  that many bytes of 99-byte lines of
+//                            junk written to standard error first
+//   VL_STANDIN_<ROLE>_STEPS  names separated by ";", each written to
+//                            standard error as "VL-STEP <name>" CR LF after
+//                            a pause of VL_STANDIN_<ROLE>_STEP_MS ms, as the
+//                            collector marks its steps (before the output)
 //   VL_STANDIN_<ROLE>_SPAWN  program file started (not waited for; its
 //                            process id is recorded), as the shell starts
 //                            its tools
@@ -144,6 +150,25 @@ int main() {
 
     const std::wstring dir = env(L"VL_STANDIN_DIR");
     if (!dir.empty()) saveRecord(dir, role, rec);
+
+    const HANDLE errOut = GetStdHandle(STD_ERROR_HANDLE);
+    const unsigned long junk = wcstoul(env(prefix + L"STDERR_BYTES").c_str(), nullptr, 10);
+    if (junk > 0) {
+        std::string line(98, 'x');
+        line += '\n';
+        std::string flood;
+        while (flood.size() < junk) flood += line;
+        flood.resize(junk);
+        writeAll(errOut, flood);
+    }
+    const DWORD pause = wcstoul(env(prefix + L"STEP_MS").c_str(), nullptr, 10);
+    std::wstring steps = env(prefix + L"STEPS");
+    while (!steps.empty()) {
+        const std::size_t end = steps.find(L';');
+        Sleep(pause);
+        writeAll(errOut, "VL-STEP " + utf8(steps.substr(0, end).c_str()) + "\r\n");
+        steps = end == std::wstring::npos ? std::wstring() : steps.substr(end + 1);
+    }
 
     const std::wstring output = env(prefix + L"OUTPUT");
     if (!output.empty()) writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
