@@ -5,10 +5,10 @@ and each single change that the program could never write makes it fail."""
 import base64
 import contextlib
 import copy
-import importlib.util
 import io
 import json
 import os
+import runpy
 import sys
 import unittest
 
@@ -135,10 +135,8 @@ class Refused(unittest.TestCase):
 def load_decode_link():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                         "decode-link.py")
-    spec = importlib.util.spec_from_file_location("decode_link", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The tool's name holds a hyphen, so it is run as a file, not imported.
+    return runpy.run_path(path, run_name="decode_link")
 
 
 def link_of(payload):
@@ -155,7 +153,7 @@ class DecodeLink(unittest.TestCase):
         sys.stdin = io.StringIO(stdin)
         try:
             with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-                status = tool.main(list(args))
+                status = tool["main"](list(args))
         finally:
             sys.stdin = old_stdin
         return status, out.getvalue(), err.getvalue()
