@@ -17,7 +17,8 @@
 # that is not wanted is discarded ($null = ..., [void]), the script never calls
 # exit, and errors stay silent. Only PowerShell 2.0 syntax is used; newer
 # commands are called only after a check with Has. Standard error gets one
-# progress line per section; every wait has a time bound (see Left).
+# progress line per section; every wait has a time bound (see Left), and the
+# sections run beside the thread that prints the record (see $vlWork).
 
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
@@ -25,12 +26,68 @@ try { [Console]::OutputEncoding = [System.Text.Encoding]::UTF8 } catch { }
 
 # Time bounds, in seconds. The program waits 240 s for the record. No query,
 # command or program waits longer than vlLimit, none starts after vlBudget,
-# and the record is printed then with what was read. (Only the collector's
+# and the record is printed with what was read at the latest vlWait after
+# the sections began, even if a call never returns. (Only the collector's
 # tests set them beforehand, to try small bounds.)
 if (-not $script:vlBudget) { $script:vlBudget = 150 }
 if (-not $script:vlLimit) { $script:vlLimit = 20 }
+if (-not $script:vlWait) { $script:vlWait = $script:vlBudget + 5 }
+
+# JSON text, pure ASCII: everything outside 32..126 as a \u escape.
+function JStr($s) {
+    $t = ''
+    if ($null -ne $s) { $t = "$s" }
+    $w = New-Object System.Text.StringBuilder
+    [void]$w.Append('"')
+    foreach ($ch in $t.ToCharArray()) {
+        $c = [int]$ch
+        if ($c -eq 34) { [void]$w.Append('\"') }
+        elseif ($c -eq 92) { [void]$w.Append('\\') }
+        elseif ($c -lt 32 -or $c -gt 126) { [void]$w.Append('\u' + $c.ToString('x4')) }
+        else { [void]$w.Append($ch) }
+    }
+    [void]$w.Append('"')
+    return $w.ToString()
+}
+
+# JSON value. Texts before enumerables and dictionaries before other
+# enumerables: texts and dictionaries are enumerable too.
+function J($v) {
+    if ($null -eq $v) { return 'null' }
+    if ($v -is [bool]) { if ($v) { return 'true' } else { return 'false' } }
+    if ($v -is [string] -or $v -is [char]) { return JStr $v }
+    if ($v -is [System.Collections.IDictionary]) {
+        $parts = @()
+        foreach ($de in $v.GetEnumerator()) { $parts += (JStr "$($de.Key)") + ':' + (J $de.Value) }
+        return '{' + ($parts -join ',') + '}'
+    }
+    if ($v -is [System.Collections.IEnumerable]) {
+        $parts = @()
+        foreach ($e in $v) { $parts += (J $e) }
+        return '[' + ($parts -join ',') + ']'
+    }
+    if ($v -is [double] -or $v -is [single]) {
+        $d = [double]$v
+        if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
+        return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
+    }
+    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
+        return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
+    }
+    return JStr "$v"
+}
+
+# The sections, run in a runspace of their own up to the closing brace
+# below. Each finished value goes whole into the shared table $vl, which the
+# printing thread reads.
+$vlWork = {
+$ErrorActionPreference = 'SilentlyContinue'
+$ProgressPreference = 'SilentlyContinue'
+# Only the collector's tests set $vlTest: their stand-ins for Windows.
+if ($vlTest) { . ([scriptblock]::Create($vlTest.Setup)) }
 $script:vlWatch = New-Object System.Diagnostics.Stopwatch
 $script:vlWatch.Start()
+$m = @{}
 
 # Bytes to GB (2^30), one decimal; 0 and missing sizes give null.
 function GB($b) {
@@ -73,8 +130,10 @@ function Bound {
 
 # The start of a section: a line "VL-STEP name" on standard error, where the
 # program reads its progress (standard output carries only the record).
-# False once the deadline has passed: the section is then left out.
+# False once the deadline has passed: the section is then left out. The
+# health figures measured so far are published here.
 function Step($name) {
+    $vl.m = $m.Clone()
     try { [Console]::Error.WriteLine('VL-STEP ' + $name) } catch { }
     return ((Left) -gt 0)
 }
@@ -116,6 +175,17 @@ function Q($class, $ns, $filter) {
         }
         return $r
     } catch {
+        # Ordinary failures (no such class, access denied, time-out) come as
+        # CimException. Anything else means CIM itself is broken (under Wine
+        # every later call would block): WMI's own route from here on.
+        if ($script:cim) {
+            $x = $_.Exception
+            while ($x -and $x.GetType().Name -cne 'CimException') { $x = $x.InnerException }
+            if (-not $x) {
+                $script:cim = $false
+                return @(Q $class $ns $filter)
+            }
+        }
         $script:qerr = $true
         return @()
     }
@@ -167,74 +237,11 @@ function RefId($r) {
     return "$($r.DeviceID)"
 }
 
-# JSON text, pure ASCII: everything outside 32..126 as a \u escape.
-function JStr($s) {
-    $t = ''
-    if ($null -ne $s) { $t = "$s" }
-    $w = New-Object System.Text.StringBuilder
-    [void]$w.Append('"')
-    foreach ($ch in $t.ToCharArray()) {
-        $c = [int]$ch
-        if ($c -eq 34) { [void]$w.Append('\"') }
-        elseif ($c -eq 92) { [void]$w.Append('\\') }
-        elseif ($c -lt 32 -or $c -gt 126) { [void]$w.Append('\u' + $c.ToString('x4')) }
-        else { [void]$w.Append($ch) }
-    }
-    [void]$w.Append('"')
-    return $w.ToString()
-}
-
-# JSON value. Texts before enumerables and dictionaries before other
-# enumerables: texts and dictionaries are enumerable too.
-function J($v) {
-    if ($null -eq $v) { return 'null' }
-    if ($v -is [bool]) { if ($v) { return 'true' } else { return 'false' } }
-    if ($v -is [string] -or $v -is [char]) { return JStr $v }
-    if ($v -is [System.Collections.IDictionary]) {
-        $parts = @()
-        foreach ($de in $v.GetEnumerator()) { $parts += (JStr "$($de.Key)") + ':' + (J $de.Value) }
-        return '{' + ($parts -join ',') + '}'
-    }
-    if ($v -is [System.Collections.IEnumerable]) {
-        $parts = @()
-        foreach ($e in $v) { $parts += (J $e) }
-        return '[' + ($parts -join ',') + ']'
-    }
-    if ($v -is [double] -or $v -is [single]) {
-        $d = [double]$v
-        if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
-        return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
-    }
-    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
-        return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
-    }
-    return JStr "$v"
-}
-
-# ---- Basic reads, shared by the sections below ----
+# ---- Basic reads, shared by the sections below; system, Windows,
+# processors and memory, each published once its reads are done ----
 [void](Step 'system')
 $cs = @(Q 'Win32_ComputerSystem')[0]
 $enc = @(Q 'Win32_SystemEnclosure')[0]
-$os = @(Q 'Win32_OperatingSystem')[0]
-$cv = $null
-$cv = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
-$cpu = @(Q 'Win32_Processor')
-$mem = @(Q 'Win32_PhysicalMemory')
-$arr = @(Q 'Win32_PhysicalMemoryArray')
-$bat = @(Q 'Win32_Battery')
-
-# Hardware identifiers: for the program's one-way computer ID only.
-$hw = @{ u = ''; g = '' }
-try {
-    $prod = @(Q 'Win32_ComputerSystemProduct')
-    if ($prod.Count -gt 0) { $hw.u = Trim $prod[0].UUID }
-} catch { }
-try {
-    $mg = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Cryptography' -Name MachineGuid -ErrorAction Stop
-    $hw.g = Trim $mg.MachineGuid
-} catch { }
-
-# ---- System, Windows, processors, memory, graphics ----
 $chassis = New-Object System.Collections.ArrayList
 foreach ($c in @($enc.ChassisTypes)) {
     if ($null -ne $c) { [void]$chassis.Add((Int $c)) }
@@ -243,12 +250,18 @@ $sysOut = @{
     mfr = Trim $cs.Manufacturer; model = Trim $cs.Model; family = Trim $cs.SystemFamily
     pcType = Int $cs.PCSystemType; chassis = $chassis
 }
+$vl.sys = $sysOut
 
+$os = @(Q 'Win32_OperatingSystem')[0]
+$cv = $null
+$cv = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
 $osOut = @{
     name = Trim $os.Caption; ver = "$($os.Version)"; build = "$($os.BuildNumber)"
     disp = "$($cv.DisplayVersion)"; ubr = Int $cv.UBR; arch = "$($os.OSArchitecture)"
 }
+$vl.os = $osOut
 
+$cpu = @(Q 'Win32_Processor')
 $cpuOut = New-Object System.Collections.ArrayList
 foreach ($p in $cpu) {
     if ($null -eq $p) { continue }
@@ -261,7 +274,10 @@ foreach ($p in $cpu) {
 if ($cpuOut.Count -eq 1 -and $cpuOut[0].threads -eq 0) {
     try { $cpuOut[0].threads = Int ([Environment]::ProcessorCount) } catch { }
 }
+$vl.cpu = $cpuOut
 
+$mem = @(Q 'Win32_PhysicalMemory')
+$arr = @(Q 'Win32_PhysicalMemoryArray')
 $typeMap = @{ 20 = 'DDR'; 21 = 'DDR2'; 24 = 'DDR3'; 26 = 'DDR4'; 34 = 'DDR5'; 35 = 'LPDDR5' }
 $sticks = New-Object System.Collections.ArrayList
 foreach ($s in $mem) {
@@ -279,6 +295,20 @@ if ($arr.Count -gt 0) {
     $slots = Int $ms.Sum
 }
 $ramOut = @{ gb = GB $cs.TotalPhysicalMemory; sticks = $sticks; slots = $slots }
+$vl.ram = $ramOut
+$bat = @(Q 'Win32_Battery')
+
+# Hardware identifiers: for the program's one-way computer ID only.
+$hw = @{ u = ''; g = '' }
+try {
+    $prod = @(Q 'Win32_ComputerSystemProduct')
+    if ($prod.Count -gt 0) { $hw.u = Trim $prod[0].UUID }
+} catch { }
+try {
+    $mg = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Cryptography' -Name MachineGuid -ErrorAction Stop
+    $hw.g = Trim $mg.MachineGuid
+} catch { }
+$vl.hw = $hw
 
 # Graphics: the display class key has 64-bit memory sizes; AdapterRAM of
 # Win32_VideoController stops at 4 GB and is only the fallback.
@@ -323,6 +353,7 @@ if ($gpus.Count -eq 0) {
     }
     $gpus = $keep
 }
+$vl.gpu = $gpus
 
 # ---- Drives and volumes ----
 # Volumes are reported by drive letter only: no volume names or folders.
@@ -347,6 +378,7 @@ if ($disks.Count -eq 0) {
         })
     }
 }
+$vl.disks = $disks
 
 # Letter to disk number, and disk number to bus. $partOk tells the program
 # that a map was built, so a letter missing from it belongs to no drive.
@@ -394,6 +426,7 @@ foreach ($v in @(Q 'Win32_LogicalDisk')) {
     }
     [void]$vols.Add($e)
 }
+$vl.vols = $vols
 
 # ---- Battery ----
 [void](Step 'battery')
@@ -449,12 +482,14 @@ if ($bat.Count -gt 0) {
         if ($rep) { Remove-Item -LiteralPath $rep -Force -ErrorAction SilentlyContinue }
     }
 }
+$vl.bat = $batOut
 
 # ---- Secure Boot and TPM: left null where Windows does not tell ----
 [void](Step 'security')
 $sb = $null
 $sbv = (Get-ItemProperty -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name UEFISecureBootEnabled).UEFISecureBootEnabled
 if ($null -ne $sbv) { $sb = ((Int $sbv) -eq 1) }
+$vl.sb = $sb
 
 # Win32_Tpm needs administrator rights; the device list does not.
 $tpm = $null
@@ -471,16 +506,17 @@ if (-not $tpm) {
         $tpm = 'none'
     }
 }
+$vl.tpm = $tpm
 
 # ---- Uptime: hours since Windows last started (Fast Startup keeps it running) ----
 $up = $null
 $boot = ToDate $os.LastBootUpTime
 if ($boot -is [datetime]) { $up = [math]::Round(((Get-Date) - $boot).TotalHours, 1) }
+$vl.up = $up
 
 # ---- Health measurements ----
 # Numbers and yes/no values only: no names of programs, files or users.
-# A figure that cannot be measured is left out.
-$m = @{}
+# A figure that cannot be measured is left out of $m.
 
 if (Step 'load') {
     try {
@@ -666,9 +702,29 @@ try {
     $m.oneDrive = (@(Get-Process -Name OneDrive -ErrorAction SilentlyContinue).Count -gt 0)
 } catch { }
 
-# ---- The record: one line ----
-$result = @{
-    sys = $sysOut; os = $osOut; cpu = $cpuOut; ram = $ramOut; gpu = $gpus
-    disks = $disks; vols = $vols; bat = $batOut; sb = $sb; tpm = $tpm; up = $up; m = $m; hw = $hw
+$vl.m = $m
 }
+
+# ---- The record: one line ----
+# $vl starts with what failed sources give. This thread waits for the
+# sections until vlWait has passed and then prints what is there, so a call
+# that never returns costs only its own values. A worker still running is
+# left alone (stopping it would wait for the call); where a second runspace
+# cannot be made, the sections run here.
+$vl = [hashtable]::Synchronized(@{
+    sys = @{ mfr = ''; model = ''; family = ''; pcType = 0; chassis = @() }
+    os = @{ name = ''; ver = ''; build = ''; disp = ''; ubr = 0; arch = '' }
+    cpu = @(); ram = @{ gb = $null; sticks = @(); slots = 0 }; gpu = @(); disks = @(); vols = @()
+    bat = $null; sb = $null; tpm = $null; up = $null; m = @{}; hw = @{ u = ''; g = '' }
+})
+try {
+    $rs = [runspacefactory]::CreateRunspace()
+    $rs.Open()
+    foreach ($n in @('vl', 'vlBudget', 'vlLimit', 'vlTest')) { $rs.SessionStateProxy.SetVariable($n, (Get-Variable $n -ValueOnly)) }
+    $ps = [powershell]::Create()
+    $ps.Runspace = $rs
+    $vlAsync = $ps.AddScript("$vlWork").BeginInvoke()
+} catch { . $vlWork }
+if ($vlAsync) { [void]$vlAsync.AsyncWaitHandle.WaitOne(1000 * $script:vlWait, $false) }
+$result = $vl.Clone()
 Write-Output (J $result)
