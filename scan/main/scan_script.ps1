@@ -340,18 +340,21 @@ foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
 $vc = @(Q 'Win32_VideoController')
 $active = @()
 foreach ($v in $vc) { if ($null -ne $v) { $active += Trim $v.Name } }
-if ($gpus.Count -eq 0) {
-    foreach ($v in $vc) {
-        if ($null -eq $v) { continue }
-        [void]$gpus.Add(@{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" })
-    }
-} elseif ($active.Count -gt 0) {
+if ($gpus.Count -gt 0 -and $active.Count -gt 0) {
     # Drop adapters that Windows no longer lists (old drivers stay in the registry).
     $keep = New-Object System.Collections.ArrayList
     foreach ($g in $gpus) {
         foreach ($a in $active) { if (Same $a $g.name) { [void]$keep.Add($g); break } }
     }
     $gpus = $keep
+}
+# No registry adapter, or none under a name Windows lists (Wine names them
+# apart): Windows' own list.
+if ($gpus.Count -eq 0) {
+    foreach ($v in $vc) {
+        if ($null -eq $v) { continue }
+        [void]$gpus.Add(@{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" })
+    }
 }
 $vl.gpu = $gpus
 

@@ -151,7 +151,8 @@ $scenarios = @(
         }
         Checks = @(
             @{ Name = 'TPM: device id ACPI\MSFT0101 (any case) without a version in the name gives 2.0'; Expect = [ordered]@{ tpm = '"2.0"' } }
-            @{ Name = 'graphics: registry adapters that WMI does not list are dropped, with no fallback'; Expect = [ordered]@{ gpu = '[]' } }
+            @{ Name = 'graphics: no registry adapter under a name WMI lists, so Win32_VideoController instead'
+                Expect = [ordered]@{ gpu = '[{"name":"New Adapter","vram":1,"drv":""}]' } }
             @{ Name = 'battery: an empty report DesignCapacity keeps the WMI design'; Expect = [ordered]@{ bat = '{"design":0,"full":41000,"cycles":0,"charge":55}' } }
             @{ Name = 'letters: no lettered partition, so the WMI links (CIM references) build the map, buses from Win32_DiskDrive'
                 Expect = [ordered]@{ vols = '[{"l":"C:","gb":null,"free":null,"sys":true,"dt":3,"pok":true,"dn":"0","dbus":"SCSI"},{"l":"E:","gb":null,"free":null,"sys":false,"dt":2,"pok":true,"dn":"2","dbus":null}]' } }
