@@ -228,10 +228,11 @@ function ToDate($v) {
 }
 
 # DeviceID inside a reference: WMI gives an object path text, CIM an object.
+# Key names are case-blind (Wine writes DeviceId).
 function RefId($r) {
     if ($null -eq $r) { return '' }
     if ($r -is [string]) {
-        if ($r -cmatch 'DeviceID="([^"]+)"') { return $matches[1] }
+        if ($r -cmatch '[Dd][Ee][Vv][Ii][Cc][Ee][Ii][Dd]="([^"]+)"') { return $matches[1] }
         return ''
     }
     return "$($r.DeviceID)"

@@ -138,11 +138,15 @@ Test-Case 'ToDate: a date-time passes unchanged; null and malformed texts give n
 
 # ---- RefId ----
 
-Test-Case 'RefId: DeviceID from an object path text or a reference object' {
+# Key names in object paths are case-blind: Wine writes DeviceId.
+Test-Case 'RefId: DeviceID from an object path text (key in any letter case) or a reference object' {
     $cases = @(
         @($null, ''),
         @('\\PC\root\cimv2:Win32_DiskPartition.DeviceID="Disk #0, Partition #1"', 'Disk #0, Partition #1'),
         @('\\PC\root\cimv2:Win32_LogicalDisk.DeviceID="C:"', 'C:'),
+        @('\\WINE\root\cimv2:Win32_DiskPartition.DeviceId="Disk #0, Partition #0"', 'Disk #0, Partition #0'),
+        @('\\PC\root\cimv2:Win32_LogicalDisk.DEVICEID="C:"', 'C:'),
+        @('\\PC\root\cimv2:Win32_LogicalDisk.deviceid="i:"', 'i:'),
         @('\\PC\root\cimv2:Win32_DiskPartition.Name="Disk #0"', ''),
         @('', ''),
         @(([pscustomobject]@{ DeviceID = 'D:' }), 'D:'),

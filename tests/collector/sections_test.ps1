@@ -245,6 +245,28 @@ $scenarios = @(
         )
     }
     @{
+        # As Wine answers on the PowerShell 2.0 route: the display class key
+        # and WMI name the adapter apart, object paths write DeviceId.
+        Fixture = @{
+            Cim = $false
+            Classes = @{
+                'Win32_VideoController' = (O @{ Name = 'VideoController1'; AdapterRAM = [uint32]1073741824; DriverVersion = '31.0' })
+                'Win32_DiskDrive' = (O @{ Model = 'Wine Disk Drive'; InterfaceType = 'IDE'; Size = [uint64]1073741824; Status = 'OK'; Index = [uint32]0 })
+                'Win32_LogicalDiskToPartition' = @(
+                    (O @{ Antecedent = '\\WINE\root\cimv2:Win32_DiskPartition.DeviceId="Disk #0, Partition #0"'; Dependent = '\\WINE\root\cimv2:Win32_LogicalDisk.DeviceId="C:"' })
+                    (O @{ Antecedent = '\\WINE\root\cimv2:Win32_DiskPartition.DEVICEID="Disk #1, Partition #0"'; Dependent = '\\WINE\root\cimv2:Win32_LogicalDisk.deviceid="d:"' }))
+                'Win32_LogicalDisk' = @((O @{ DeviceID = 'C:'; DriveType = [uint32]3 }), (O @{ DeviceID = 'D:'; DriveType = [uint32]3 }))
+            }
+            Registry = @{ "$classKey\0000" = @{ DriverDesc = 'Wine Adapter'; 'HardwareInformation.qwMemorySize' = [int64]2147483648 } }
+        }
+        Checks = @(
+            @{ Name = 'graphics: the one registry adapter is not under the name WMI lists, so Win32_VideoController instead'
+                Expect = [ordered]@{ gpu = '[{"name":"VideoController1","vram":1,"drv":"31.0"}]' } }
+            @{ Name = 'letters: object paths with DeviceId in any letter case link the letters to their drives'
+                Expect = [ordered]@{ vols = '[{"l":"C:","gb":null,"free":null,"sys":true,"dt":3,"pok":true,"dn":"0","dbus":"IDE"},{"l":"D:","gb":null,"free":null,"sys":false,"dt":3,"pok":true,"dn":"1","dbus":null}]' } }
+        )
+    }
+    @{
         Fixture = @{
             Classes = (Join-Tables @((Battery 50000 0 7), @{ 'Win32_PnPEntity' = @() }))
             FailingClasses = @($tpmClass)
