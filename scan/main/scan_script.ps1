@@ -640,22 +640,48 @@ if (Step 'temperature') {
     } catch { }
 }
 
+# The newest hot-fix date, or null. InstalledOn comes as a date-time, as a
+# FILETIME in 16 hex digits (older systems), or as text in the machine's
+# short date format: month-first (1/31/2024), day-first (31/01/2024,
+# 31.01.2024) or year-first. All texts of one machine are read in one order:
+# the one a field above 12 proves, else the culture's. Dates in the future
+# are skipped.
+function LastFix($list) {
+    $dmy = [Globalization.CultureInfo]::CurrentCulture.DateTimeFormat.ShortDatePattern -cmatch '^[^M]*d'
+    $seen = @{}
+    foreach ($v in $list) {
+        if ($v -isnot [datetime] -and "$v" -cmatch '^(\d\d?)\D+(\d\d?)\D+\d{4}') {
+            if ([int]$matches[1] -gt 12) { $seen.d = 1 }
+            if ([int]$matches[2] -gt 12) { $seen.m = 1 }
+        }
+    }
+    if ($seen.Count -eq 1) { $dmy = [bool]$seen.d }
+    $now = Get-Date
+    $last = $null
+    foreach ($v in $list) {
+        $t = $null
+        try {
+            if ($v -is [datetime]) { $t = $v }
+            elseif ("$v" -cmatch '^[0-9A-Fa-f]{16}$') { $t = [datetime]::FromFileTime([Convert]::ToInt64("$v", 16)) }
+            elseif ("$v" -cmatch '^(\d{4})\D+(\d\d?)\D+(\d\d?)') { $t = New-Object DateTime $matches[1], $matches[2], $matches[3] }
+            elseif ("$v" -cmatch '^(\d\d?)\D+(\d\d?)\D+(\d{4})') {
+                if ($dmy) { $t = New-Object DateTime $matches[3], $matches[2], $matches[1] }
+                else { $t = New-Object DateTime $matches[3], $matches[1], $matches[2] }
+            }
+        } catch { }
+        if ($t -is [datetime] -and $t -le $now -and ($null -eq $last -or $t -gt $last)) { $last = $t }
+    }
+    return $last
+}
+
 # Days since the newest update: the class behind Get-HotFix, asked within
-# a bound. InstalledOn may be a date or a text such as 1/31/2024.
+# a bound.
 if (Step 'updates') {
     try {
-        $last = $null
-        foreach ($h in @(Q 'Win32_QuickFixEngineering')) {
-            try {
-                if ($null -eq $h -or -not $h.InstalledOn) { continue }
-                $hd = [datetime]$h.InstalledOn
-                if ($null -eq $last -or $hd -gt $last) { $last = $hd }
-            } catch { }
-        }
-        if ($null -ne $last) {
-            $days = Int ([math]::Floor(((Get-Date) - $last).TotalDays))
-            if ($days -ge 0) { $m.updDays = $days }
-        }
+        $fixes = @()
+        foreach ($h in @(Q 'Win32_QuickFixEngineering')) { if ($null -ne $h -and $h.InstalledOn) { $fixes += $h.InstalledOn } }
+        $last = LastFix $fixes
+        if ($null -ne $last) { $m.updDays = Int ([math]::Floor(((Get-Date) - $last).TotalDays)) }
     } catch { }
 }
 
