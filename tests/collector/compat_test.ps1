@@ -31,11 +31,33 @@ function Get-Ancestors($node) {
     return $list
 }
 
-Test-Case 'the embedded text is the source file, byte for byte' {
-    $src = [System.IO.File]::ReadAllBytes($Source)
-    $emb = [System.Text.Encoding]::ASCII.GetBytes($text)
-    Assert-Equal $src.Length $emb.Length 'length in bytes'
-    for ($i = 0; $i -lt $src.Length; $i++) { if ($src[$i] -ne $emb[$i]) { throw "first difference at byte $i" } }
+# The program carries the source without its comments and indentation;
+# its opening comment block, the script's promises, stays whole.
+Test-Case 'the embedded text is the source with the same tokens, less its comments, blank lines and indentation' {
+    $source = [System.IO.File]::ReadAllText($Source)
+    function Get-Tokens([string]$Text) {
+        $t = $null; $e = $null
+        [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
+        $kept = New-Object System.Collections.Generic.List[string]
+        foreach ($token in $t) {
+            if ($token.Kind -eq 'Comment') { continue }
+            if ($token.Kind -eq 'NewLine' -and ($kept.Count -eq 0 -or $kept[$kept.Count - 1] -eq 'NewLine')) { continue }
+            $kept.Add($(if ($token.Kind -eq 'NewLine') { 'NewLine' } else { "$($token.Kind) $($token.Text)" }))
+        }
+        return $kept
+    }
+    $want = Get-Tokens $source
+    $got = Get-Tokens $text
+    for ($i = 0; $i -lt [math]::Min($want.Count, $got.Count); $i++) {
+        if ($want[$i] -cne $got[$i]) { throw "token $i differs: source '$($want[$i])', embedded '$($got[$i])'" }
+    }
+    Assert-Equal $want.Count $got.Count 'tokens'
+    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
+    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
+    $lines = $text.Substring($header.Length).Split("`n")
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s*#' }) -join ' | ') 'comment lines after the opening block'
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s' }) -join ' | ') 'lines with leading white space'
+    Assert-Equal 1 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the end after the last line break)'
 }
 
 Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
