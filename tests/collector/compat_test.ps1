@@ -4,9 +4,12 @@
 # that PowerShell 2.0 would not count or index are caught in the text.
 using namespace System.Management.Automation.Language
 
+# Written: the build's collector/scan_script.ps1; the rest: the script's
+# parts in the order the build joins them.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
-    [Parameter(Mandatory = $true)][string]$Source
+    [Parameter(Mandatory = $true)][string]$Written,
+    [Parameter(Mandatory = $true, ValueFromRemainingArguments = $true)][string[]]$Parts
 )
 
 . (Join-Path $PSScriptRoot 'harness.ps1')
@@ -31,10 +34,18 @@ function Get-Ancestors($node) {
     return $list
 }
 
-# The program carries the source without its comments and indentation;
-# its opening comment block, the script's promises, stays whole.
-Test-Case 'the embedded text is the source with the same tokens, less its comments, blank lines and indentation' {
-    $source = [System.IO.File]::ReadAllText($Source)
+$source = -join @($Parts | ForEach-Object { [System.IO.File]::ReadAllText($_) })
+
+Test-Case 'the build writes the embedded text, byte for byte, to collector/scan_script.ps1' {
+    $file = [System.IO.File]::ReadAllBytes($Written)
+    $embedded = [System.Text.Encoding]::ASCII.GetBytes($text)
+    Assert-Equal $embedded.Length $file.Length 'length in bytes'
+    for ($i = 0; $i -lt $file.Length; $i++) { if ($file[$i] -ne $embedded[$i]) { throw "first difference at byte $i" } }
+}
+
+# The program carries the joined parts without their comments and
+# indentation; the opening comment block, the script's promises, stays whole.
+Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation' {
     function Get-Tokens([string]$Text) {
         $t = $null; $e = $null
         [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
@@ -61,9 +72,11 @@ Test-Case 'the embedded text is the source with the same tokens, less its commen
 }
 
 Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
-    $bytes = [System.IO.File]::ReadAllBytes($Source)
-    $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
-    if ($bad.Count -gt 0) { throw "bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    foreach ($part in $Parts) {
+        $bytes = [System.IO.File]::ReadAllBytes($part)
+        $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
+        if ($bad.Count -gt 0) { throw "${part}: bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    }
     Write-Host "        the script has $($text.Length) characters"
     Assert-True ($text.Length -lt 32767) "the script has $($text.Length) characters"
 }
