@@ -258,6 +258,11 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
             if ("$($n.Member)" -eq 'OutputEncoding') { return $false }
             $inStep = @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Step' }).Count -gt 0
             return -not ("$($n.Member)" -eq 'Error' -and $n.Parent -is [InvokeMemberExpressionAst] -and "$($n.Parent.Member)" -eq 'WriteLine' -and $inStep) })
+    # Progress lines name their step literally (a unit test holds the names
+    # to the program's list).
+    Assert-None 'Step without a literal name of lower-case letters and hyphens' (Find-Ast { param($n)
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Step' -and -not ($n.CommandElements.Count -eq 2 -and
+                $n.CommandElements[1] -is [StringConstantExpressionAst] -and $n.CommandElements[1].Value -cmatch '^[a-z][a-z-]*$') })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
