@@ -2,14 +2,11 @@
 payload they carry, and the command that shows it (tools/decode-link.py)."""
 
 import base64
-import binascii
 import json
-import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import payload_schema  # noqa: E402
+import payload_schema
 
 # A whole link as the program prints it, its data running to the next blank.
 LINK = re.compile(r"https://([^/\s]*)/#scan=(\S*)")
@@ -55,10 +52,7 @@ def decode(data):
                         "(only A-Z a-z 0-9 - _ may follow #scan=)")
     if len(data) % 4 == 1:
         raise LinkError("the link data is cut short (its length cannot be Base64)")
-    try:
-        raw = base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))
-    except binascii.Error as e:
-        raise LinkError(f"the link data is not Base64url: {e}") from None
+    raw = base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))
     if base64.urlsafe_b64encode(raw).decode("ascii").rstrip("=") != data:
         raise LinkError("the link data is not in its one canonical Base64url form "
                         "(its last character carries stray bits)")
