@@ -16,8 +16,9 @@ import unittest
 import pefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_release_exe import (RT_MANIFEST, RT_VERSION, check_header,  # noqa: E402
-                               check_manifest, check_manifest_text, check_version)
+from check_release_exe import (DLL_CHARACTERISTICS, IMAGE_FILE_RELOCS_STRIPPED,  # noqa: E402
+                               RT_MANIFEST, RT_VERSION, check_header, check_manifest,
+                               check_manifest_text, check_version)
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "../../scan/main/app_windows.manifest"), "rb") as file:
@@ -51,21 +52,49 @@ class ManifestCheck(unittest.TestCase):
                 self.assertTrue(any(fault in f for f in faults), faults)
 
 
+# Parts of a parsed program that the cases below change.
+def optional_header(image):
+    return image.OPTIONAL_HEADER
 
-def data_directory(image, name):
-    return image.OPTIONAL_HEADER.DATA_DIRECTORY[
+
+def file_header(image):
+    return image.FILE_HEADER
+
+
+def fixed_version(image):
+    return image.VS_FIXEDFILEINFO[0]
+
+
+def data_directory(name):
+    return lambda image: image.OPTIONAL_HEADER.DATA_DIRECTORY[
         pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]]
 
 
-def resource_type(image, kind):
-    return next(e for e in image.DIRECTORY_ENTRY_RESOURCE.entries if e.id == kind)
+def resource_type(kind):
+    return lambda image: next(e for e in image.DIRECTORY_ENTRY_RESOURCE.entries
+                              if e.id == kind).struct
 
 
-def set_version_text(image, name, value):
-    """Writes `value` over the start of the version text `name`."""
-    for info in image.FileInfo[0]:
-        if info.Key == b"StringFileInfo":
-            info.StringTable[0].entries[name.encode()] = value.encode()
+def first_version_name(image):
+    return next(e for e in image.DIRECTORY_ENTRY_RESOURCE.entries
+                if e.id == RT_VERSION).directory.entries[0]
+
+
+def change(part, field, value):
+    """A change that sets `field` of the part to value(its old value)."""
+    def apply(image):
+        where = part(image)
+        setattr(where, field, value(getattr(where, field)))
+    return apply
+
+
+def version_text(name, start):
+    """A change that writes `start` over the start of the version text `name`."""
+    def apply(image):
+        for info in image.FileInfo[0]:
+            if info.Key == b"StringFileInfo":
+                info.StringTable[0].entries[name.encode()] = start.encode()
+    return apply
 
 
 class FileChecks(unittest.TestCase):
@@ -75,12 +104,12 @@ class FileChecks(unittest.TestCase):
             cls.shipped = file.read()
         cls.version = os.environ["VELMORA_VERSION"]
 
-    def faults(self, change=None):
-        """The faults of every check on the program changed by `change`."""
+    def faults(self, changed=None):
+        """The faults of every check on the program changed by `changed`."""
         data = self.shipped
-        if change:
+        if changed:
             image = pefile.PE(data=data)
-            change(image)
+            changed(image)
             data = bytes(image.write())
         image = pefile.PE(data=data)
         return (check_header(image, data, []) + check_manifest(image) +
@@ -90,66 +119,55 @@ class FileChecks(unittest.TestCase):
         self.assertEqual(self.faults(), [])
 
     def test_faults_are_found(self):
-        def setter(part, field, value):
-            return lambda image: setattr(part(image), field, value)
+        def to(value):
+            return lambda _: value
 
-        optional = lambda image: image.OPTIONAL_HEADER  # noqa: E731
-        file_header = lambda image: image.FILE_HEADER  # noqa: E731
-        fixed = lambda image: image.VS_FIXEDFILEINFO[0]  # noqa: E731
         cases = [
-            ("window program", setter(optional, "Subsystem", 2), "subsystem 2"),
-            ("made for Vista", setter(optional, "MinorOperatingSystemVersion", 0),
+            ("window program", change(optional_header, "Subsystem", to(2)), "subsystem 2"),
+            ("made for Vista", change(optional_header, "MinorOperatingSystemVersion", to(0)),
              "OS version 6.0"),
-            ("subsystem of Windows 8", setter(optional, "MinorSubsystemVersion", 2),
+            ("subsystem of Windows 8", change(optional_header, "MinorSubsystemVersion", to(2)),
              "subsystem version 6.2"),
             ("no address randomisation",
-             lambda image: setattr(image.OPTIONAL_HEADER, "DllCharacteristics",
-                                   image.OPTIONAL_HEADER.DllCharacteristics & ~0x40),
+             change(optional_header, "DllCharacteristics",
+                    lambda old: old & ~DLL_CHARACTERISTICS["DYNAMIC_BASE"]),
              "DYNAMIC_BASE is not set"),
             ("no data execution prevention",
-             lambda image: setattr(image.OPTIONAL_HEADER, "DllCharacteristics",
-                                   image.OPTIONAL_HEADER.DllCharacteristics & ~0x100),
+             change(optional_header, "DllCharacteristics",
+                    lambda old: old & ~DLL_CHARACTERISTICS["NX_COMPAT"]),
              "NX_COMPAT is not set"),
             ("relocations stripped",
-             lambda image: setattr(image.FILE_HEADER, "Characteristics",
-                                   image.FILE_HEADER.Characteristics | 1),
+             change(file_header, "Characteristics", lambda old: old | IMAGE_FILE_RELOCS_STRIPPED),
              "relocations are stripped"),
-            ("no relocation directory",
-             lambda image: setattr(data_directory(image, "BASERELOC"), "Size", 0),
+            ("no relocation directory", change(data_directory("BASERELOC"), "Size", to(0)),
              "no base relocation directory"),
-            ("link time stamp", setter(file_header, "TimeDateStamp", 7), "link time stamp 7"),
+            ("link time stamp", change(file_header, "TimeDateStamp", to(7)), "link time stamp 7"),
             ("time stamp deep in the resources",
-             lambda image: setattr(resource_type(image, RT_VERSION).directory.entries[0]
-                                   .directory.struct, "TimeDateStamp", 9),
+             change(lambda image: first_version_name(image).directory.struct, "TimeDateStamp",
+                    to(9)),
              "resource directory time stamp 9"),
-            ("debug directory",
-             lambda image: setattr(data_directory(image, "DEBUG"), "Size", 28),
+            ("debug directory", change(data_directory("DEBUG"), "Size", to(28)),
              "a debug directory"),
-            ("no manifest",
-             lambda image: setattr(resource_type(image, RT_MANIFEST).struct, "Name", 99),
+            ("no manifest", change(resource_type(RT_MANIFEST), "Name", to(99)),
              "no manifest resource"),
-            ("no version resource",
-             lambda image: setattr(resource_type(image, RT_VERSION).struct, "Name", 99),
+            ("no version resource", change(resource_type(RT_VERSION), "Name", to(99)),
              "no version resource"),
             ("version resource of another name",
-             lambda image: setattr(resource_type(image, RT_VERSION).directory.entries[0]
-                                   .struct, "Name", 2),
+             change(lambda image: first_version_name(image).struct, "Name", to(2)),
              "version resources named [2], not just 1"),
-            ("file version", setter(fixed, "FileVersionLS", 0x00630000), "file version"),
-            ("product version", setter(fixed, "ProductVersionMS", 0x00630000),
+            ("file version", change(fixed_version, "FileVersionLS", to(0x00630000)),
+             "file version"),
+            ("product version", change(fixed_version, "ProductVersionMS", to(0x00630000)),
              "product version"),
-            ("fixed part unreadable", setter(fixed, "Signature", 0), "unreadable"),
-            ("version text", lambda image: set_version_text(image, "FileVersion", "9"),
-             "FileVersion text '9"),
-            ("empty text", lambda image: set_version_text(image, "CompanyName", "\0"),
-             "no CompanyName text"),
-            ("another file name",
-             lambda image: set_version_text(image, "OriginalFilename", "x"),
+            ("fixed part unreadable", change(fixed_version, "Signature", to(0)), "unreadable"),
+            ("version text", version_text("FileVersion", "9"), "FileVersion text '9"),
+            ("empty text", version_text("CompanyName", "\0"), "no CompanyName text"),
+            ("another file name", version_text("OriginalFilename", "x"),
              "OriginalFilename 'xelmora-check.exe'"),
         ]
-        for name, change, fault in cases:
+        for name, changed, fault in cases:
             with self.subTest(name):
-                faults = self.faults(change)
+                faults = self.faults(changed)
                 self.assertTrue(any(fault in f for f in faults), faults)
 
     def test_build_folder_in_the_bytes(self):
