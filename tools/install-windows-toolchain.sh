@@ -6,11 +6,12 @@
 # kernel cannot start 32-bit programs run wine32 under emulation
 # (tools/install-emulation.sh). osslsigncode and openssl sign the program and
 # make the tests' throwaway signing certificate. tmux gives a Windows program a
-# console under Wine (the progress line's test).
+# console under Wine (the progress line's test). python3-pefile reads the
+# built program's file for the import and release checks.
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix wine wine64 wine32:i386
-          osslsigncode openssl tmux)
+          osslsigncode openssl tmux python3-pefile)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
