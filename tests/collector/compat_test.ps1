@@ -4,9 +4,12 @@
 # that PowerShell 2.0 would not count or index are caught in the text.
 using namespace System.Management.Automation.Language
 
+# Written: the build's collector/scan_script.ps1; the rest: the script's
+# parts in the order the build joins them.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
-    [Parameter(Mandatory = $true)][string]$Source
+    [Parameter(Mandatory = $true)][string]$Written,
+    [Parameter(Mandatory = $true, ValueFromRemainingArguments = $true)][string[]]$Parts
 )
 
 . (Join-Path $PSScriptRoot 'harness.ps1')
@@ -31,17 +34,49 @@ function Get-Ancestors($node) {
     return $list
 }
 
-Test-Case 'the embedded text is the source file, byte for byte' {
-    $src = [System.IO.File]::ReadAllBytes($Source)
-    $emb = [System.Text.Encoding]::ASCII.GetBytes($text)
-    Assert-Equal $src.Length $emb.Length 'length in bytes'
-    for ($i = 0; $i -lt $src.Length; $i++) { if ($src[$i] -ne $emb[$i]) { throw "first difference at byte $i" } }
+$source = -join @($Parts | ForEach-Object { [System.IO.File]::ReadAllText($_) })
+
+Test-Case 'the build writes the embedded text, byte for byte, to collector/scan_script.ps1' {
+    $file = [System.IO.File]::ReadAllBytes($Written)
+    $embedded = [System.Text.Encoding]::ASCII.GetBytes($text)
+    Assert-Equal $embedded.Length $file.Length 'length in bytes'
+    for ($i = 0; $i -lt $file.Length; $i++) { if ($file[$i] -ne $embedded[$i]) { throw "first difference at byte $i" } }
+}
+
+# The program carries the joined parts without their comments and
+# indentation; the opening comment block, the script's promises, stays whole.
+Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation' {
+    function Get-Tokens([string]$Text) {
+        $t = $null; $e = $null
+        [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
+        $kept = New-Object System.Collections.Generic.List[string]
+        foreach ($token in $t) {
+            if ($token.Kind -eq 'Comment') { continue }
+            if ($token.Kind -eq 'NewLine' -and ($kept.Count -eq 0 -or $kept[$kept.Count - 1] -eq 'NewLine')) { continue }
+            $kept.Add($(if ($token.Kind -eq 'NewLine') { 'NewLine' } else { "$($token.Kind) $($token.Text)" }))
+        }
+        return $kept
+    }
+    $want = Get-Tokens $source
+    $got = Get-Tokens $text
+    for ($i = 0; $i -lt [math]::Min($want.Count, $got.Count); $i++) {
+        if ($want[$i] -cne $got[$i]) { throw "token $i differs: source '$($want[$i])', embedded '$($got[$i])'" }
+    }
+    Assert-Equal $want.Count $got.Count 'tokens'
+    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
+    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
+    $lines = $text.Substring($header.Length).Split("`n")
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s*#' }) -join ' | ') 'comment lines after the opening block'
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s' }) -join ' | ') 'lines with leading white space'
+    Assert-Equal 1 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the end after the last line break)'
 }
 
 Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
-    $bytes = [System.IO.File]::ReadAllBytes($Source)
-    $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
-    if ($bad.Count -gt 0) { throw "bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    foreach ($part in $Parts) {
+        $bytes = [System.IO.File]::ReadAllBytes($part)
+        $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
+        if ($bad.Count -gt 0) { throw "${part}: bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    }
     Write-Host "        the script has $($text.Length) characters"
     Assert-True ($text.Length -lt 32767) "the script has $($text.Length) characters"
 }
@@ -223,37 +258,57 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
             if ("$($n.Member)" -eq 'OutputEncoding') { return $false }
             $inStep = @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Step' }).Count -gt 0
             return -not ("$($n.Member)" -eq 'Error' -and $n.Parent -is [InvokeMemberExpressionAst] -and "$($n.Parent.Member)" -eq 'WriteLine' -and $inStep) })
+    # Progress lines name their step literally (a unit test holds the names
+    # to the program's list).
+    Assert-None 'Step without a literal name of lower-case letters and hyphens' (Find-Ast { param($n)
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Step' -and -not ($n.CommandElements.Count -eq 2 -and
+                $n.CommandElements[1] -is [StringConstantExpressionAst] -and $n.CommandElements[1].Value -cmatch '^[a-z][a-z-]*$') })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
     Assert-Equal 'Write-Output (J $result)' $last.Extent.Text 'last statement'
 }
 
-Test-Case 'the frame in its order: preferences, GB and Has, $script:cim and Q, ToDate, RefId, JStr, J, then the sections' {
+# The printing thread: preferences, the JSON writer, the sections' code,
+# then their start and the record. The sections' runspace: its preferences,
+# then GB and Has, $script:cim and Q, ToDate and RefId before the first query.
+Test-Case 'the frame in its order: preferences, JStr and J, the sections with GB, Has, $script:cim, Q, ToDate and RefId first' {
+    function IndexOf($Statements, [scriptblock]$Predicate) {
+        for ($i = 0; $i -lt $Statements.Count; $i++) { if (& $Predicate $Statements[$i]) { return $i } }
+        return -1
+    }
+    function Assert-Order($Statements, $Order) {
+        for ($i = 0; $i -lt $Order.Count; $i++) {
+            $at = IndexOf $Statements $Order[$i][1]
+            Assert-True ($at -ge 0) "$($Order[$i][0]) not found"
+            if ($i -gt 0) { Assert-True ($at -gt $previous) "$($Order[$i][0]) comes before $($Order[$i - 1][0])" }
+            $previous = $at
+        }
+    }
+    function IsFunction([string]$Name) { return { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq $Name }.GetNewClosure() }
     $top = @($ast.EndBlock.Statements)
     Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $top[0].Extent.Text 'first statement'
     Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $top[1].Extent.Text 'second statement'
     Assert-True ($top[2].Extent.Text -match '^try \{ \[Console\]::OutputEncoding = \[System\.Text\.Encoding\]::UTF8 \} catch \{') 'third statement sets the UTF-8 output encoding in a try block'
-    function IndexOf([scriptblock]$Predicate) {
-        for ($i = 0; $i -lt $top.Count; $i++) { if (& $Predicate $top[$i]) { return $i } }
-        return -1
-    }
-    $order = @(
-        @('GB', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'GB' })),
-        @('Has', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Has' })),
-        @('$script:cim', (IndexOf { param($s) $s.Extent.Text -like '$script:cim =*' })),
-        @('$script:qerr', (IndexOf { param($s) $s.Extent.Text -like '$script:qerr =*' })),
-        @('Q', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Q' })),
-        @('ToDate', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'ToDate' })),
-        @('RefId', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'RefId' })),
-        @('JStr', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'JStr' })),
-        @('J', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'J' })),
-        @('the first query', (IndexOf { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
-    )
-    for ($i = 0; $i -lt $order.Count; $i++) {
-        Assert-True ($order[$i][1] -ge 0) "$($order[$i][0]) not found at the top level"
-        if ($i -gt 0) { Assert-True ($order[$i][1] -gt $order[$i - 1][1]) "$($order[$i][0]) comes before $($order[$i - 1][0])" }
-    }
+    $isWork = { param($s) $s -is [AssignmentStatementAst] -and "$($s.Left)" -eq '$vlWork' }
+    Assert-Order $top @(
+        @('JStr', (IsFunction 'JStr')),
+        @('J', (IsFunction 'J')),
+        @('$vlWork = { the sections }', $isWork),
+        @('BeginInvoke of the sections', { param($s) $s.Extent.Text -match 'BeginInvoke\(\)' }),
+        @('Write-Output', { param($s) $s.Extent.Text -like 'Write-Output *' }))
+    $work = @($top | Where-Object { & $isWork $_ })[0].Right.Expression.ScriptBlock.EndBlock.Statements
+    Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $work[0].Extent.Text 'first statement of the sections'
+    Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $work[1].Extent.Text 'second statement of the sections'
+    Assert-Order $work @(
+        @('GB', (IsFunction 'GB')),
+        @('Has', (IsFunction 'Has')),
+        @('$script:cim', { param($s) $s.Extent.Text -like '$script:cim =*' }),
+        @('$script:qerr', { param($s) $s.Extent.Text -like '$script:qerr =*' }),
+        @('Q', (IsFunction 'Q')),
+        @('ToDate', (IsFunction 'ToDate')),
+        @('RefId', (IsFunction 'RefId')),
+        @('the first query', { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
 }
 
 Test-Case 'privacy: hardware classes only, no serial, user, computer, label or product property, no other environment variable' {
@@ -262,8 +317,10 @@ Test-Case 'privacy: hardware classes only, no serial, user, computer, label or p
         'Win32_LogicalDiskToPartition', 'Win32_LogicalDisk', 'BatteryStaticData', 'BatteryFullChargedCapacity', 'BatteryCycleCount',
         'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct',
         'Win32_QuickFixEngineering'
+    # Q itself may ask again for the class it was given (on another route).
     Assert-None 'queries of other classes' (Find-Ast { param($n)
-            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) })
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) -and
+            -not ("$($n.CommandElements[1])" -eq '$class' -and @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Q' }).Count -gt 0) })
     $forbidden = '(?i)serial|^(IdentifyingNumber|UserName|User|CSName|DNSHostName|Domain|VolumeName|FileSystemLabel|Label|displayName|RegisteredOwner|RegisteredUser|ProductId|ProviderName|Command|Path|ProcessName|MainWindowTitle|ComputerName)$'
     Assert-None 'forbidden properties read' (Find-Ast { param($n) $n -is [MemberExpressionAst] -and $n.Member -is [StringConstantExpressionAst] -and $n.Member.Value -match $forbidden })
     Assert-None 'text naming a serial number' (Find-Ast { param($n) $n -is [StringConstantExpressionAst] -and $n.Value -match '(?i)serial' })
