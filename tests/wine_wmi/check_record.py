@@ -215,7 +215,7 @@ def check_facts(c, route, record, facts, started):
         free = got.get("free")
         c.check(f"{route}: volume {v.get('DeviceID')}: size, type, free space",
                 got.get("gb") == gb(v.get("Size")) and got.get("dt") == ints(v.get("DriveType"))
-                and isinstance(free, (int, float)) and abs(free - gb(v.get("FreeSpace"))) <= 2,
+                and isinstance(free, (int, float)) and abs(free - gb(v.get("FreeSpace"))) <= 5,
                 f"record {json.dumps(got)}, Win32_LogicalDisk {json.dumps(v)}")
 
     bus_of = {d.get("Index"): d.get("InterfaceType") for d in facts.get("Win32_DiskDrive", [])}

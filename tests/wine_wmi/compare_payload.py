@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Compares the payload of the shipped exe's run in the Wine prefix with the
+one the native program builds from a direct collector run there.
+
+    compare_payload.py --exe-output FILE --native-output FILE --decoder decode-link.py
+
+Each output holds a results link. Members that change between two runs by
+their nature are compared by presence and range only: the check code and the
+time (drawn and read anew by each run), the uptime (read at another moment),
+and the health measurements (load, memory use, drive speed, free space).
+Everything else must be equal. Prints one line per check; exit status 1
+when any fails.
+"""
+
+import argparse
+import datetime
+import json
+import re
+import subprocess
+import sys
+
+from checks import Checks, missing
+
+
+def payload(decoder, output_file):
+    """The payload of the first link in a program's output, and whether it
+    meets the published schema."""
+    text = open(output_file, encoding="utf-8", errors="replace").read()
+    run = subprocess.run([sys.executable, decoder, "-"], input=text, capture_output=True, text=True)
+    if run.returncode == 2:
+        return None, run.stderr.strip() or "no link"
+    decoded, _ = json.JSONDecoder().raw_decode(run.stdout)
+    return decoded, run.returncode == 0
+
+
+def whole(value, low, high):
+    return isinstance(value, int) and not isinstance(value, bool) and low <= value <= high
+
+
+def near(a, b, distance):
+    return all(isinstance(x, (int, float)) and not isinstance(x, bool) for x in (a, b)) and abs(a - b) <= distance
+
+
+def rfc3339_today(text):
+    try:
+        moment = datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
+    except (TypeError, ValueError):
+        return False
+    return abs((datetime.datetime.now(datetime.timezone.utc) - moment).total_seconds()) < 3600
+
+
+# Member path -> how the two runs' values must relate.
+BY_NATURE = {
+    "c": lambda a, b: all(isinstance(x, str) and re.fullmatch(r"\d{6}", x) for x in (a, b)),
+    "t": lambda a, b: rfc3339_today(a) and rfc3339_today(b),
+    "up": lambda a, b: near(a, b, 0.2),
+    "m.cpuLoad": lambda a, b: whole(a, 0, 100) and whole(b, 0, 100),
+    "m.ramUsed": lambda a, b: whole(a, 0, 100) and whole(b, 0, 100),
+    "m.diskW": lambda a, b: whole(a, 1, 100000) and whole(b, 1, 100000),
+    "m.diskR": lambda a, b: whole(a, 1, 100000) and whole(b, 1, 100000),
+    "vols[].free": lambda a, b: near(a, b, 5),
+}
+
+
+def split(value, path=""):
+    """The payload as {path: value}, lists of objects entered as "name[]"
+    (entries compared in order), the members compared by nature left as
+    they are."""
+    if isinstance(value, dict) and path not in BY_NATURE:
+        out = {}
+        for key, member in value.items():
+            out.update(split(member, f"{path}.{key}" if path else key))
+        return out
+    if isinstance(value, list) and value and all(isinstance(e, dict) for e in value):
+        out = {f"{path}[]#": len(value)}
+        for index, entry in enumerate(value):
+            for key, member in split(entry, f"{path}[]").items():
+                out[f"{key}#{index}"] = member
+        return out
+    return {path: value}
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe-output", required=True)
+    ap.add_argument("--native-output", required=True)
+    ap.add_argument("--decoder", required=True)
+    args = ap.parse_args(argv)
+
+    c = Checks()
+    exe, exe_schema = payload(args.decoder, args.exe_output)
+    native, native_schema = payload(args.decoder, args.native_output)
+    if not c.check("exe: its output holds a results link", exe is not None, exe_schema) or \
+            not c.check("native: its output holds a results link", native is not None, native_schema):
+        return c.finish()
+    c.check("exe: the payload meets the published schema", exe_schema is True)
+
+    exe_members, native_members = split(exe), split(native)
+
+    def shown(value):
+        return "(absent)" if value is missing else json.dumps(value)
+
+    differing = []
+    for path in sorted(set(exe_members) | set(native_members)):
+        a, b = exe_members.get(path, missing), native_members.get(path, missing)
+        nature = BY_NATURE.get(path.split("#")[0])
+        if nature is not None:
+            c.check(f"exe = native: {path} (by presence and range)",
+                    a is not missing and b is not missing and nature(a, b),
+                    f"exe {shown(a)}, native {shown(b)}")
+        elif shown(a) != shown(b):
+            differing.append(f"{path}: exe {shown(a)}, native {shown(b)}")
+    c.check(f"exe = native: the other {len(set(exe_members) | set(native_members)) - len(differing)} members",
+            not differing, "; ".join(differing))
+    return c.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
