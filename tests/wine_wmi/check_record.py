@@ -135,12 +135,17 @@ def machine_memory_gb():
     return None
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def check_shape(c, route, run):
-    status = open(run + ".status").read().strip()
-    seconds = float(open(run + ".seconds").read())
+    status = read(run + ".status").decode().strip()
+    seconds = float(read(run + ".seconds"))
     c.check(f"{route}: the shell ended by itself with status 0", status == "0",
             f"status {status} after {seconds:.0f} s" + (" (killed at the limit)" if status == "124" else ""))
-    raw = open(run + ".json", "rb").read()
+    raw = read(run + ".json")
     c.check(f"{route}: the record is ASCII", all(b < 128 for b in raw), "non-ASCII bytes")
     text = raw.decode("ascii", errors="replace")
     body = text[:-2] if text.endswith("\r\n") else text[:-1] if text.endswith("\n") else text

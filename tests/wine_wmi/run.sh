@@ -36,9 +36,12 @@ export WMI_PREFIX="$work/prefix"
 . "$here/wine_env.sh"
 
 failed=0
+checks="$work/checks.log"
+: >"$checks"
 note() { echo "wine-wmi: $*"; }
+# A checker's lines, kept for the count at the end.
 check() {
-  if "$@"; then return 0; fi
+  if "$@" | tee -a "$checks"; then return 0; fi
   failed=1
 }
 end_wine() { timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true; }
@@ -84,9 +87,9 @@ timeout --kill-after=5 "$launcher_limit" script -qec \
   /dev/null </dev/null >/dev/null 2>&1 || exe_status=$?
 note "the exe ran $(( $(date +%s) - exe_start )) s"
 if [ "$exe_status" -eq 0 ]; then
-  echo "ok    exe: velmora-check.exe -yes -no-browser ended with status 0"
+  echo "ok    exe: velmora-check.exe -yes -no-browser ended with status 0" | tee -a "$checks"
 else
-  echo "FAIL  exe: velmora-check.exe -yes -no-browser ended with status $exe_status"
+  echo "FAIL  exe: velmora-check.exe -yes -no-browser ended with status $exe_status" | tee -a "$checks"
   failed=1
 fi
 "$native" -yes -no-browser -from-json "$work/wmi.json" >"$work/native.out" 2>&1 || true
@@ -96,4 +99,5 @@ check python3 "$here/compare_payload.py" --exe-output "$work/exe.out" \
 # Last: a shell that hangs here is ended with the prefix's wineserver.
 run_route cim "$cim_limit"
 
+echo "wine-wmi: $(grep -c '^ok ' "$checks") passed, $(grep -c '^FAIL ' "$checks") failed"
 exit "$failed"
