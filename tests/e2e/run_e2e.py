@@ -46,7 +46,6 @@ plus N, as a number.
 """
 
 import argparse
-import base64
 import datetime
 import difflib
 import json
@@ -60,6 +59,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import payload_schema  # noqa: E402
+import velmora_link  # noqa: E402
 
 BANNER = [
     "=" * 62,
@@ -104,7 +104,6 @@ RUN_LIMIT_SECONDS = 60  # far beyond any case; only a hang gets near it
 LAUNCHER_PREFIX = "VELMORA_"
 
 CODE_LINE = re.compile(r"^  Your check code: (\d{3}) (\d{3})  \(the website", re.M)
-LINK = re.compile(r"https://([^/\s]*)/#scan=(\S*)")
 TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$")
 YEAR = re.compile(r"^\{year\+(\d+)\}$")
 
@@ -209,18 +208,13 @@ def diff(what, expected, actual):
     return f"{what} differs:\n" + "\n".join(lines)
 
 
-def decode_link(host, link_host, encoded):
+def decode_link(host, link_host, data):
     if link_host != host:
         raise Failure(f"link host is {link_host!r}, not {host!r}")
-    if not re.fullmatch(r"[A-Za-z0-9_-]*", encoded) or len(encoded) % 4 == 1:
-        raise Failure(f"link data is not unpadded Base64url: {encoded!r}")
-    data = base64.urlsafe_b64decode(encoded + "=" * (-len(encoded) % 4))
-    if base64.urlsafe_b64encode(data).decode().rstrip("=") != encoded:
-        raise Failure("link data is not in its one canonical Base64url form")
     try:
-        return data.decode("utf-8")
-    except UnicodeDecodeError as e:
-        raise Failure(f"payload is not UTF-8: {e}") from None
+        return velmora_link.decode(data)
+    except velmora_link.LinkError as e:
+        raise Failure(f"{e}: {data!r}") from None
 
 
 def check_payload(case, text, code, started, ended, year):
@@ -311,7 +305,7 @@ def run_case(path, program, host, launcher=None):
     code_match = CODE_LINE.search(stdout)
     if code_match:
         fields["code"] = code_match.group(1) + " " + code_match.group(2)
-    links = LINK.findall(stdout)
+    links = velmora_link.find_links(stdout)
     if len(links) > 1:
         problems.append(f"more than one link in the output: {links}")
     if links:

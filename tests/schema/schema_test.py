@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The payload schema is exact: a payload as the program writes it meets it,
-and each single change that the program could never write makes it fail."""
+and each single change that the program could never write makes it fail.
+The link decoder finds, decodes and checks links."""
 
 import base64
 import contextlib
@@ -8,12 +9,12 @@ import copy
 import io
 import json
 import os
-import runpy
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import payload_schema  # noqa: E402
+import velmora_link  # noqa: E402
 
 # A full payload as the program writes it (tests/e2e/cases/laptop_usb_stick).
 FULL = json.loads("""{
@@ -132,13 +133,6 @@ class Refused(unittest.TestCase):
                 self.assertNotEqual(payload_schema.problems(changed(FULL, path, None, delete=True)), [])
 
 
-def load_decode_link():
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                        "decode-link.py")
-    # The tool's name holds a hyphen, so it is run as a file, not imported.
-    return runpy.run_path(path, run_name="decode_link")
-
-
 def link_of(payload):
     text = json.dumps(payload, separators=(",", ":")).encode("utf-8")
     return ("https://results.velmora.example/#scan=" +
@@ -147,15 +141,9 @@ def link_of(payload):
 
 class DecodeLink(unittest.TestCase):
     def run_tool(self, *args, stdin=""):
-        tool = load_decode_link()
         out, err = io.StringIO(), io.StringIO()
-        old_stdin = sys.stdin
-        sys.stdin = io.StringIO(stdin)
-        try:
-            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-                status = tool["main"](list(args))
-        finally:
-            sys.stdin = old_stdin
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+            status = velmora_link.main(list(args), stdin=io.StringIO(stdin))
         return status, out.getvalue(), err.getvalue()
 
     def test_link_that_meets_the_schema(self):
@@ -175,12 +163,50 @@ class DecodeLink(unittest.TestCase):
         self.assertIn("does not meet the schema:\n  m/cpuLoad: 101 is greater than the maximum of 100", out)
 
     def test_link_that_does_not_decode(self):
-        for bad in ("https://h/#scan=eyJ2Ijox+", "https://h/#scan=eyJ2I", link_of(FULL)[:-3] + "=="):
-            with self.subTest(bad):
+        cases = {
+            "standard Base64 character": ("https://h/#scan=eyJ2Ijox+", "only A-Z a-z 0-9 - _"),
+            "length of no Base64": ("https://h/#scan=eyJ2I", "cut short"),
+            "padding": (link_of(FULL)[:-3] + "==", "only A-Z a-z 0-9 - _"),
+            # {"v":1} is eyJ2IjoxfQ; R leaves stray bits that a lax decoder drops
+            "stray bits in the last character": ("https://h/#scan=eyJ2IjoxfR", "canonical"),
+            "not UTF-8": ("https://h/#scan=_w", "not UTF-8"),
+            "not JSON": ("https://h/#scan=e30s", "cannot decode the link: "),
+        }
+        for name, (bad, reason) in cases.items():
+            with self.subTest(name):
                 status, out, err = self.run_tool(bad)
                 self.assertEqual(status, 2)
                 self.assertEqual(out, "")
                 self.assertTrue(err.startswith("cannot decode the link: "), err)
+                self.assertIn(reason, err)
+
+    def test_usage(self):
+        for args in ((), ("-h",), ("a", "b")):
+            with self.subTest(args):
+                status, out, err = self.run_tool(*args)
+                self.assertEqual(status, 2)
+                self.assertIn("decode-link.py -        read it from standard input", err)
+
+
+class FindLinks(unittest.TestCase):
+    def test_links_in_a_transcript(self):
+        text = ("  Your results:\nhttps://results.velmora.example/#scan=eyJ2IjoxfQ\n"
+                "again https://other.example/#scan=e30 end\n")
+        self.assertEqual(velmora_link.find_links(text),
+                         [("results.velmora.example", "eyJ2IjoxfQ"), ("other.example", "e30")])
+        self.assertEqual(velmora_link.find_links("no link here"), [])
+
+    def test_link_data(self):
+        cases = {
+            "whole link": ("https://h/#scan=eyJ2IjoxfQ", "eyJ2IjoxfQ"),
+            "quoted link among text": ("see 'https://h/#scan=e30' now", "e30"),
+            "first of two": ("#scan=e30 #scan=eyJ2IjoxfQ", "e30"),
+            "data alone": ("  eyJ2IjoxfQ\n", "eyJ2IjoxfQ"),
+            "padding kept, to be refused": ("#scan=e30=", "e30="),
+        }
+        for name, (text, data) in cases.items():
+            with self.subTest(name):
+                self.assertEqual(velmora_link.link_data(text), data)
 
 
 if __name__ == "__main__":

@@ -8,23 +8,21 @@
 
 Prints what it checked; exits with status 1 and one line per fault."""
 
-import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pe_image import PeError, PeImage, read_version_info  # noqa: E402
+import pefile
 
-RT_MANIFEST = 24
-RT_VERSION = 16
+RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
+RT_VERSION = pefile.RESOURCE_TYPE["RT_VERSION"]
 CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
+VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 
-IMAGE_FILE_RELOCS_STRIPPED = 0x0001
-IMAGE_SUBSYSTEM_WINDOWS_CUI = 3
+IMAGE_FILE_RELOCS_STRIPPED = pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_RELOCS_STRIPPED"]
+IMAGE_SUBSYSTEM_WINDOWS_CUI = pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"]
 DLL_CHARACTERISTICS = {
-    "DYNAMIC_BASE": 0x0040,
-    "NX_COMPAT": 0x0100,
-    "TERMINAL_SERVER_AWARE": 0x8000,
+    name: pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_" + name]
+    for name in ("DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE")
 }
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
@@ -57,28 +55,69 @@ def split_tag(tag):
     return namespace, name
 
 
+def directory_size(image, name):
+    return image.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]].Size
+
+
+def resource_types(image):
+    root = getattr(image, "DIRECTORY_ENTRY_RESOURCE", None)
+    return root.entries if root else []
+
+
+def resource_stamps(image):
+    """The time stamps of every directory in the resource tree."""
+    root = getattr(image, "DIRECTORY_ENTRY_RESOURCE", None)
+    stamps = []
+
+    def walk(directory):
+        stamps.append(directory.struct.TimeDateStamp)
+        for entry in directory.entries:
+            if hasattr(entry, "directory"):
+                walk(entry.directory)
+
+    if root:
+        walk(root)
+    return stamps
+
+
+def resource(image, kind, name):
+    """The bytes of resource (kind, name), both numbers, in its first
+    language, or None."""
+    for type_entry in resource_types(image):
+        if type_entry.id != kind:
+            continue
+        for name_entry in type_entry.directory.entries:
+            if name_entry.id == name:
+                leaf = name_entry.directory.entries[0].data.struct
+                return image.get_data(leaf.OffsetToData, leaf.Size)
+    return None
+
+
 def check_header(image, data, folders):
     faults = []
-    if image.subsystem != IMAGE_SUBSYSTEM_WINDOWS_CUI:
-        faults.append("subsystem %d, not the console (3)" % image.subsystem)
+    header = image.OPTIONAL_HEADER
+    if header.Subsystem != IMAGE_SUBSYSTEM_WINDOWS_CUI:
+        faults.append("subsystem %d, not the console (3)" % header.Subsystem)
     for what, major, minor in (
-            ("subsystem version", image.major_subsystem_version, image.minor_subsystem_version),
-            ("OS version", image.major_os_version, image.minor_os_version)):
+            ("subsystem version", header.MajorSubsystemVersion, header.MinorSubsystemVersion),
+            ("OS version", header.MajorOperatingSystemVersion,
+             header.MinorOperatingSystemVersion)):
         if (major, minor) != (6, 1):
             faults.append("%s %d.%d, not 6.1 (Windows 7)" % (what, major, minor))
     for name, bit in DLL_CHARACTERISTICS.items():
-        if not image.dll_characteristics & bit:
+        if not header.DllCharacteristics & bit:
             faults.append("%s is not set" % name)
-    if image.characteristics & IMAGE_FILE_RELOCS_STRIPPED:
+    if image.FILE_HEADER.Characteristics & IMAGE_FILE_RELOCS_STRIPPED:
         faults.append("the relocations are stripped")
-    if not image.directory("base_relocation")[1]:
+    if not directory_size(image, "BASERELOC"):
         faults.append("no base relocation directory")
-    if image.time_date_stamp:
-        faults.append("link time stamp %d" % image.time_date_stamp)
-    stamps = [s for s in image.resources()[1] if s]
+    if image.FILE_HEADER.TimeDateStamp:
+        faults.append("link time stamp %d" % image.FILE_HEADER.TimeDateStamp)
+    stamps = [s for s in resource_stamps(image) if s]
     if stamps:
         faults.append("resource directory time stamp %d" % stamps[0])
-    if image.directory("debug")[1]:
+    if directory_size(image, "DEBUG"):
         faults.append("a debug directory (it carries time stamps and paths)")
     for folder in folders:
         for form in (folder.encode(), folder.encode("utf-16-le")):
@@ -89,7 +128,7 @@ def check_header(image, data, folders):
 
 
 def check_manifest(image):
-    text = image.resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID)
+    text = resource(image, RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID)
     if text is None:
         return ["no manifest resource (type 24, name 1)"]
     return check_manifest_text(text)
@@ -120,13 +159,36 @@ def check_manifest_text(text):
     return faults
 
 
+def read_version_info(image):
+    """(fixed, strings) of the version resource: fixed the four 32-bit words of
+    the file and product versions, strings the values of its first string
+    table. Raises ValueError when the resource is not a readable one."""
+    fixed = getattr(image, "VS_FIXEDFILEINFO", None)
+    if not fixed or fixed[0].Signature != VS_FIXEDFILEINFO_SIGNATURE:
+        raise ValueError("no VS_FIXEDFILEINFO with its signature")
+    fixed = fixed[0]
+    strings = {}
+    for info in getattr(image, "FileInfo", [[]])[0]:
+        if info.Key == b"StringFileInfo" and info.StringTable:
+            strings = {k.decode("utf-8"): v.decode("utf-8")
+                       for k, v in info.StringTable[0].entries.items()}
+            break
+    return (fixed.FileVersionMS, fixed.FileVersionLS, fixed.ProductVersionMS,
+            fixed.ProductVersionLS), strings
+
+
 def check_version(image, version):
-    block = image.resource(RT_VERSION, 1)
-    if block is None:
+    # The file's reader decodes the first version resource only: it must be
+    # the one Windows shows, named 1.
+    names = [e.id for t in resource_types(image) if t.id == RT_VERSION
+             for e in t.directory.entries]
+    if not names:
         return ["no version resource"]
+    if names != [1]:
+        return ["version resources named %s, not just 1" % names]
     try:
-        fixed, strings = read_version_info(block)
-    except (PeError, UnicodeDecodeError, IndexError) as error:
+        fixed, strings = read_version_info(image)
+    except (ValueError, AttributeError) as error:  # UnicodeDecodeError is a ValueError
         return ["the version resource is unreadable: %s" % error]
     parts = [int(p) for p in version.split(".")] + [0, 0, 0]
     words = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
@@ -161,14 +223,14 @@ def main(argv):
         print("%s: %d bytes (%d KiB), limit %d" % (path, len(data), (len(data) + 1023) // 1024, limit))
     else:
         try:
-            image = PeImage(data)
+            image = pefile.PE(data=data)
             if check == "header":
                 faults = check_header(image, data, rest)
             elif check == "manifest":
                 faults = check_manifest(image)
             else:
                 faults = check_version(image, rest[0])
-        except (PeError, IndexError, ValueError) as error:  # struct.error is a ValueError
+        except (pefile.PEFormatError, AttributeError, IndexError) as error:
             faults = ["not a readable PE file: %s" % error]
     for fault in faults:
         print("%s: %s" % (path, fault), file=sys.stderr)

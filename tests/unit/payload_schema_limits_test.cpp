@@ -1,0 +1,328 @@
+// docs/payload.schema.json promises the results site each text's byte limit,
+// each number's range and each list's length. These tests build payloads
+// that push every one of them and compare what is written with the numbers
+// read from the schema file, so that neither side can change alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/payload/build_payload.h"
+#include "scan/payload/json_cursor.h"
+#include "scan/payload/json_syntax.h"
+#include "scan/payload/payload_json.h"
+
+namespace velmora {
+namespace {
+
+// 2024-03-05T14:07:09Z, read in a zone two hours east of UTC.
+const ZonedTime kNow{1709647629, 7200};
+
+// The raw JSON text of the value at a JSON Pointer ("/a/0/b"), or nothing.
+std::optional<std::string_view> valueAt(std::string_view json, std::string_view pointer) {
+    JsonCursor cursor(json);
+    std::string scratch;
+    while (!pointer.empty()) {
+        pointer.remove_prefix(1);  // the "/"
+        const std::string_view token = pointer.substr(0, pointer.find('/'));
+        pointer.remove_prefix(token.size());
+        bool found = false;
+        if (cursor.kind() == JsonCursor::Kind::Object) {
+            cursor.enterObject();
+            std::string_view key;
+            while (!found && cursor.nextMember(key, scratch)) {
+                found = key == token;
+                if (!found) cursor.skipValue();
+            }
+        } else if (cursor.kind() == JsonCursor::Kind::Array) {
+            cursor.enterArray();
+            for (std::size_t i = 0; !found && cursor.nextElement(); ++i) {
+                found = std::to_string(i) == token;
+                if (!found) cursor.skipValue();
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return cursor.skipValue();
+}
+
+std::optional<double> numberAt(std::string_view json, std::string_view pointer) {
+    const auto value = valueAt(json, pointer);
+    double number = 0;
+    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::Number ||
+        !JsonCursor(*value).readNumber(number)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<std::string> textAt(std::string_view json, std::string_view pointer) {
+    const auto value = valueAt(json, pointer);
+    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::String) return std::nullopt;
+    std::string text;
+    JsonCursor(*value).readString(text);
+    return text;
+}
+
+std::size_t elementCount(std::string_view json, std::string_view pointer) {
+    const auto value = valueAt(json, pointer);
+    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::Array) return 0;
+    JsonCursor cursor(*value);
+    cursor.enterArray();
+    std::size_t count = 0;
+    for (; cursor.nextElement(); ++count) cursor.skipValue();
+    return count;
+}
+
+const std::string& schema() {
+    static const std::string text = [] {
+        std::ifstream file(VELMORA_SOURCE_DIR "/docs/payload.schema.json", std::ios::binary);
+        std::ostringstream all;
+        all << file.rdbuf();
+        // The reader trusts its text, so only checked JSON reaches it.
+        if (checkJsonSyntax(all.str())) {
+            ADD_FAILURE() << "docs/payload.schema.json is missing or not JSON";
+            return std::string("null");
+        }
+        return all.str();
+    }();
+    return text;
+}
+
+// A keyword of the schema that must be there.
+double schemaNumber(const std::string& member, std::string_view keyword) {
+    const auto number = numberAt(schema(), member + "/" + std::string(keyword));
+    EXPECT_TRUE(number.has_value()) << member << " has no " << keyword;
+    return number.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+// The JSON text the program writes for a raw record.
+std::string written(const std::string& record, const ZonedTime& now = kNow) {
+    const auto payload = BuildPayload(record, "123456", now);
+    const auto json = payload.ok() ? writePayloadJson(payload.value())
+                                   : Result<std::string>(payload.error());
+    if (json.ok()) return json.value();
+    ADD_FAILURE() << record << ": " << json.error().text();
+    return "null";
+}
+
+// The record with its "@" replaced by `value`.
+std::string with(std::string_view record, std::string_view value) {
+    const std::size_t at = record.find('@');
+    return std::string(record.substr(0, at)) + std::string(value) +
+           std::string(record.substr(at + 1));
+}
+
+std::string numberText(double x) {
+    std::ostringstream out;
+    out.precision(17);
+    out << x;
+    return out.str();
+}
+
+// A member of the schema, a raw record that sets it through "@", and where
+// the program writes it.
+struct Member {
+    const char* schema;
+    const char* record;
+    const char* written;
+};
+
+TEST(PayloadSchemaLimits, TextsAreCutToTheirByteLimits) {
+    const Member texts[] = {
+        {"/properties/sys/properties/mfr", R"({"sys":{"mfr":"@"}})", "/sys/mfr"},
+        {"/properties/sys/properties/model", R"({"sys":{"model":"@"}})", "/sys/model"},
+        {"/properties/sys/properties/fam", R"({"sys":{"family":"@"}})", "/sys/fam"},
+        {"/properties/os/properties/name", R"({"os":{"name":"@"}})", "/os/name"},
+        {"/properties/os/properties/ver", R"({"os":{"ver":"@"}})", "/os/ver"},
+        // the cut build, "." and the largest revision
+        {"/properties/os/properties/build", R"({"os":{"build":"@","ubr":1e15}})", "/os/build"},
+        {"/properties/os/properties/disp", R"({"os":{"disp":"@"}})", "/os/disp"},
+        {"/properties/os/properties/arch", R"({"os":{"arch":"@"}})", "/os/arch"},
+        {"/properties/cpu/properties/name", R"({"cpu":[{"name":"@"}]})", "/cpu/name"},
+        {"/properties/ram/properties/sticks/items/properties/type",
+         R"({"ram":{"sticks":[{"type":"@"}]}})", "/ram/sticks/0/type"},
+        {"/properties/ram/properties/sticks/items/properties/mfr",
+         R"({"ram":{"sticks":[{"mfr":"@"}]}})", "/ram/sticks/0/mfr"},
+        {"/properties/gpu/oneOf/1/items/properties/name", R"({"gpu":[{"name":"@"}]})",
+         "/gpu/0/name"},
+        {"/properties/disks/oneOf/1/items/properties/model", R"({"disks":[{"model":"@"}]})",
+         "/disks/0/model"},
+        {"/properties/disks/oneOf/1/items/properties/bus", R"({"disks":[{"bus":"@"}]})",
+         "/disks/0/bus"},
+        {"/properties/disks/oneOf/1/items/properties/health", R"({"disks":[{"health":"@"}]})",
+         "/disks/0/health"},
+        // a letter whose drive is not among the drives keeps its own bus text
+        {"/properties/vols/oneOf/1/items/properties/bus",
+         R"({"vols":[{"l":"C:","dn":"5","dbus":"@"}]})", "/vols/0/bus"},
+        {"/properties/tpm", R"({"tpm":"@"})", "/tpm"},
+    };
+    const std::string longText(300, 'x');
+    for (const Member& m : texts) {
+        SCOPED_TRACE(m.schema);
+        const double maxBytes = schemaNumber(m.schema, "maxBytes");
+        EXPECT_EQ(schemaNumber(m.schema, "maxLength"), maxBytes) << "for ASCII texts";
+        const std::string json = written(with(m.record, longText));
+        const auto text = textAt(json, m.written);
+        ASSERT_TRUE(text.has_value()) << json;
+        EXPECT_EQ(static_cast<double>(text->size()), maxBytes) << json;
+    }
+}
+
+// clampInt holds these at its bound, and 0 is never written.
+TEST(PayloadSchemaLimits, CountsAreHeldWithinTheirRange) {
+    const Member counts[] = {
+        {"/properties/cpu/properties/mhz", R"({"cpu":[{"mhz":@}]})", "/cpu/mhz"},
+        {"/properties/ram/properties/slots", R"({"ram":{"slots":@}})", "/ram/slots"},
+        {"/properties/ram/properties/sticks/items/properties/mhz",
+         R"({"ram":{"sticks":[{"mhz":@}]}})", "/ram/sticks/0/mhz"},
+        {"/properties/bat/properties/design", R"({"bat":{"design":@}})", "/bat/design"},
+        {"/properties/bat/properties/full", R"({"bat":{"full":@}})", "/bat/full"},
+        {"/properties/bat/properties/cycles", R"({"bat":{"design":1,"cycles":@}})",
+         "/bat/cycles"},
+    };
+    for (const Member& m : counts) {
+        SCOPED_TRACE(m.schema);
+        const double min = schemaNumber(m.schema, "minimum");
+        const double max = schemaNumber(m.schema, "maximum");
+        const auto at = [&](double raw) {
+            return numberAt(written(with(m.record, numberText(raw))), m.written);
+        };
+        EXPECT_EQ(at(max + 1), max);
+        EXPECT_EQ(at(max), max);
+        EXPECT_EQ(at(min), min);
+        EXPECT_EQ(at(min - 0.5), std::nullopt);
+    }
+}
+
+// A figure outside its range is left out, never held at the bound.
+TEST(PayloadSchemaLimits, FiguresOutsideTheirRangeAreLeftOut) {
+    const Member figures[] = {
+        {"/properties/m/properties/cpuLoad", R"({"m":{"cpuLoad":@}})", "/m/cpuLoad"},
+        {"/properties/m/properties/ramUsed", R"({"m":{"ramUsed":@}})", "/m/ramUsed"},
+        {"/properties/m/properties/startup", R"({"m":{"startup":@}})", "/m/startup"},
+        {"/properties/m/properties/diskW", R"({"m":{"diskW":@}})", "/m/diskW"},
+        {"/properties/m/properties/diskR", R"({"m":{"diskR":@}})", "/m/diskR"},
+        {"/properties/m/properties/tempC", R"({"m":{"tempC":@}})", "/m/tempC"},
+        {"/properties/m/properties/updDays", R"({"m":{"updDays":@}})", "/m/updDays"},
+        {"/properties/m/properties/avCount", R"({"m":{"avCount":@}})", "/m/avCount"},
+        {"/properties/m/properties/avOn", R"({"m":{"avOn":@}})", "/m/avOn"},
+        {"/properties/m/properties/defSigDays", R"({"m":{"defSigDays":@}})", "/m/defSigDays"},
+    };
+    for (const Member& m : figures) {
+        SCOPED_TRACE(m.schema);
+        const double min = schemaNumber(m.schema, "minimum");
+        const double max = schemaNumber(m.schema, "maximum");
+        const auto at = [&](double raw) {
+            return numberAt(written(with(m.record, numberText(raw))), m.written);
+        };
+        EXPECT_EQ(at(min), min);
+        EXPECT_EQ(at(min - 1), std::nullopt);
+        EXPECT_EQ(at(max), max);
+        EXPECT_EQ(at(max + 1), std::nullopt);
+    }
+}
+
+TEST(PayloadSchemaLimits, FiguresWithoutAFixedMaximum) {
+    const std::string biosYear = "/properties/m/properties/biosYear";
+    const double firstYear = schemaNumber(biosYear, "minimum");
+    const auto year = [](double raw, const ZonedTime& now) {
+        return numberAt(written(with(R"({"m":{"biosYear":@}})", numberText(raw)), now),
+                        "/m/biosYear");
+    };
+    EXPECT_EQ(year(firstYear, kNow), firstYear);
+    EXPECT_EQ(year(firstYear - 1, kNow), std::nullopt);
+
+    // The schema counts from the UTC year of "t"; the program from the local
+    // year, which runs a year ahead on New Year's morning east of UTC.
+    const ZonedTime newYearsMorning{1735686000, 7200};  // 2024-12-31T23:00:00Z
+    const double latest = 2024 + schemaNumber(biosYear, "maxYearAfterCheck");
+    EXPECT_EQ(year(latest, newYearsMorning), latest);
+    EXPECT_EQ(year(latest + 1, newYearsMorning), std::nullopt);
+
+    const std::string up = "/properties/up";
+    const double least = schemaNumber(up, "minimum");
+    EXPECT_EQ(numberAt(written(with(R"({"up":@})", numberText(least))), "/up"), least);
+    EXPECT_EQ(numberAt(written(with(R"({"up":@})", numberText(least - 0.1))), "/up"),
+              std::nullopt);
+}
+
+// Sums over processors are bounded only by the whole-number type.
+TEST(PayloadSchemaLimits, ProcessorSums) {
+    const std::string cpu = "/properties/cpu/properties/";
+    for (const char* member : {"cores", "threads", "n"}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(schemaNumber(cpu + member, "maximum"),
+                  std::numeric_limits<decltype(CPU::Cores)>::max());
+    }
+    const Member sums[] = {
+        {"/properties/cpu/properties/cores", R"({"cpu":[{"cores":@}]})", "/cpu/cores"},
+        {"/properties/cpu/properties/threads", R"({"cpu":[{"threads":@}]})", "/cpu/threads"},
+    };
+    for (const Member& m : sums) {
+        SCOPED_TRACE(m.schema);
+        const double min = schemaNumber(m.schema, "minimum");
+        EXPECT_EQ(numberAt(written(with(m.record, numberText(min))), m.written), min);
+        EXPECT_EQ(numberAt(written(with(m.record, numberText(min - 0.5))), m.written),
+                  std::nullopt);
+    }
+    const double fewest = schemaNumber(cpu + "n", "minimum");
+    std::string entries = "{}";
+    for (int i = 1; i < fewest; ++i) entries += ",{}";
+    EXPECT_EQ(numberAt(written(R"({"cpu":[)" + entries + "]}"), "/cpu/n"), fewest);
+    EXPECT_EQ(numberAt(written(R"({"cpu":[)" + entries.substr(3) + "]}"), "/cpu/n"),
+              std::nullopt);
+}
+
+TEST(PayloadSchemaLimits, ListsAreCutToTheirLengths) {
+    struct List {
+        const char* schema;
+        const char* record;  // "@" stands for the entries
+        const char* entry;
+        const char* written;
+    };
+    const List lists[] = {
+        {"/properties/ram/properties/sticks", R"({"ram":{"sticks":[@]}})", "{}", "/ram/sticks"},
+        {"/properties/gpu/oneOf/1", R"({"gpu":[@]})", R"({"name":"G"})", "/gpu"},
+        {"/properties/disks/oneOf/1", R"({"disks":[@]})", "{}", "/disks"},
+        {"/properties/vols/oneOf/1", R"({"vols":[@]})", R"({"l":"C:"})", "/vols"},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.schema);
+        const double maxItems = schemaNumber(l.schema, "maxItems");
+        std::string entries = l.entry;
+        for (int i = 1; i < 3 * maxItems; ++i) entries += std::string(",") + l.entry;
+        const std::string json = written(with(l.record, entries));
+        EXPECT_EQ(static_cast<double>(elementCount(json, l.written)), maxItems) << json;
+    }
+
+    // A letter names its drive by position, so "d" runs from the first drive
+    // to the last one kept.
+    std::string disks, vols;
+    for (int i = 0; i < 40; ++i) {
+        disks += (i ? "," : "") + std::string(R"({"num":")") + std::to_string(i) + R"("})";
+        vols += (i ? "," : "") + std::string(R"({"l":"C:","dn":")") + std::to_string(i) + R"("})";
+    }
+    const std::string json = written(R"({"disks":[)" + disks + R"(],"vols":[)" + vols + "]}");
+    std::vector<double> positions;
+    for (std::size_t i = 0; i < elementCount(json, "/vols"); ++i) {
+        const auto d = numberAt(json, "/vols/" + std::to_string(i) + "/d");
+        if (d) positions.push_back(*d);
+    }
+    ASSERT_FALSE(positions.empty()) << json;
+    const std::string d = "/properties/vols/oneOf/1/items/properties/d";
+    const auto [first, last] = std::minmax_element(positions.begin(), positions.end());
+    EXPECT_EQ(*first, schemaNumber(d, "minimum"));
+    EXPECT_EQ(*last, schemaNumber(d, "maximum"));
+    EXPECT_EQ(*last, schemaNumber("/properties/disks/oneOf/1", "maxItems"));
+}
+
+}  // namespace
+}  // namespace velmora
