@@ -18,8 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_record  # noqa: E402
 import compare_payload  # noqa: E402
 
-REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DECODER = os.path.join(REPO, "tools", "decode-link.py")
 
 
 def facts_text(boot, threads, memory):
@@ -195,8 +193,7 @@ class PayloadComparison(unittest.TestCase):
             files.append(path)
         printed = io.StringIO()
         with contextlib.redirect_stdout(printed):
-            compare_payload.main(["--exe-output", files[0], "--native-output", files[1],
-                                         "--decoder", DECODER])
+            compare_payload.main(["--exe-output", files[0], "--native-output", files[1]])
         # The fixture is no full payload: the schema line is not what these
         # cases are about.
         return [line for line in printed.getvalue().splitlines()

@@ -2,7 +2,7 @@
 """Compares the payload of the shipped exe's run in the Wine prefix with the
 one the native program builds from a direct collector run there.
 
-    compare_payload.py --exe-output FILE --native-output FILE --decoder decode-link.py
+    compare_payload.py --exe-output FILE --native-output FILE
 
 Each output holds a results link. Members that change between two runs by
 their nature are compared by presence and range only: the check code and the
@@ -15,22 +15,32 @@ when any fails.
 import argparse
 import datetime
 import json
+import os
 import re
-import subprocess
 import sys
 
 from checks import Checks, missing
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import payload_schema  # noqa: E402
+import velmora_link  # noqa: E402
 
-def payload(decoder, output_file):
-    """The payload of the first link in a program's output, and whether it
-    meets the published schema."""
-    text = open(output_file, encoding="utf-8", errors="replace").read()
-    run = subprocess.run([sys.executable, decoder, "-"], input=text, capture_output=True, text=True)
-    if run.returncode == 2:
-        return None, run.stderr.strip() or "no link"
-    decoded, _ = json.JSONDecoder().raw_decode(run.stdout)
-    return decoded, run.returncode == 0
+
+def payload(output_file):
+    """The payload of the first results link in a program's output and what
+    keeps it from meeting the published schema; None and the reason when
+    there is no link that decodes."""
+    with open(output_file, encoding="utf-8", errors="replace") as f:
+        links = velmora_link.find_links(f.read())
+    if not links:
+        return None, "no results link in the output"
+    try:
+        decoded = json.loads(velmora_link.decode(links[0][1]))
+    except ValueError as e:
+        return None, f"the link does not decode: {e}"
+    if not isinstance(decoded, dict):
+        return None, "the payload is not a JSON object"
+    return decoded, payload_schema.problems(decoded)
 
 
 def whole(value, low, high):
@@ -84,16 +94,15 @@ def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe-output", required=True)
     ap.add_argument("--native-output", required=True)
-    ap.add_argument("--decoder", required=True)
     args = ap.parse_args(argv)
 
     c = Checks()
-    exe, exe_schema = payload(args.decoder, args.exe_output)
-    native, native_schema = payload(args.decoder, args.native_output)
-    if not c.check("exe: its output holds a results link", exe is not None, exe_schema) or \
-            not c.check("native: its output holds a results link", native is not None, native_schema):
+    exe, exe_problems = payload(args.exe_output)
+    native, native_problems = payload(args.native_output)
+    if not c.check("exe: its output holds a results link", exe is not None, exe_problems) or \
+            not c.check("native: its output holds a results link", native is not None, native_problems):
         return c.finish()
-    c.check("exe: the payload meets the published schema", exe_schema is True)
+    c.check("exe: the payload meets the published schema", not exe_problems, "; ".join(exe_problems))
 
     exe_members, native_members = split(exe), split(native)
 

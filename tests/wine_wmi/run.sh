@@ -93,8 +93,7 @@ else
   failed=1
 fi
 "$native" -yes -no-browser -from-json "$work/wmi.json" >"$work/native.out" 2>&1 || true
-check python3 "$here/compare_payload.py" --exe-output "$work/exe.out" \
-  --native-output "$work/native.out" --decoder "$repo/tools/decode-link.py"
+check python3 "$here/compare_payload.py" --exe-output "$work/exe.out" --native-output "$work/native.out"
 
 # Last: a shell that hangs here is ended with the prefix's wineserver.
 run_route cim "$cim_limit"
