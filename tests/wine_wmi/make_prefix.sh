@@ -6,7 +6,9 @@
 # wminet_utils.dll. Run it with wine_env.sh sourced, inside the 32-bit
 # emulation where the kernel cannot start 32-bit programs (wineboot fills
 # syswow64 by running 32-bit programs). Idempotent: a finished prefix is
-# marked and left alone; a half-made one is made again.
+# marked with the Wine version that made it and left alone; a half-made one,
+# or one of another Wine version (which Wine would update with mscoree on,
+# offering the Mono installer), is made again.
 #
 # In the prefix:
 #   C:\Program Files\dotnet          the machine-wide .NET (host/fxr, shared)
@@ -27,8 +29,10 @@ ready="$prefix/.velmora-wmi-ready"
 c="$prefix/drive_c"
 framework="$c/windows/Microsoft.NET/Framework64/v4.0.30319"
 
+wine_version="$("$WINELOADER" --version)"
+
 # The DLL is copied on every run, so that a rebuilt one is the one used.
-if [ -f "$ready" ]; then
+if [ "$(cat "$ready" 2>/dev/null)" = "$wine_version" ]; then
   cp "$dll" "$framework/wminet_utils.dll"
   exit 0
 fi
@@ -41,8 +45,8 @@ mkdir -p "$(dirname "$prefix")"
 
 # No Mono or Gecko installer while the prefix is made; .NET programs need
 # mscoree afterwards (wine_env.sh leaves it enabled).
-WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
-  timeout 600 "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1 || true
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+timeout 600 "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1 || true
 timeout 120 "$WINESERVER" -w || true
 if [ ! -f "$prefix/system.reg" ] || [ -z "$(ls -A "$prefix/drive_c/windows/syswow64" 2>/dev/null)" ]; then
   echo "make_prefix: wineboot did not make $prefix (with syswow64 filled)" >&2
@@ -81,4 +85,4 @@ timeout 120 "$WINELOADER" reg add 'HKLM\SOFTWARE\Microsoft\.NETFramework' /v Ins
   /d 'C:\Windows\Microsoft.NET\Framework64\' /f </dev/null >/dev/null 2>&1
 
 timeout 120 "$WINESERVER" -w || true
-touch "$ready"
+echo "$wine_version" >"$ready"
