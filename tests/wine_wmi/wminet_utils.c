@@ -9,7 +9,8 @@
  * first argument; the slot is implied by the method named, so it is unused.
  * Wine's WMI objects live in the caller's process: there is no proxy whose
  * security could be set, so "no proxy" counts as success when the client
- * asks for it. */
+ * asks for it. One answer is changed, an object path Wine writes malformed
+ * (see vlGet); no property value is. */
 #define COBJMACROS
 #include <windows.h>
 #include <objidl.h>
