@@ -338,11 +338,29 @@ void drainAvailable(HANDLE pipe, HANDLE event, char* buf, DWORD size, std::strin
     }
 }
 
-// Reads the child's output while it runs. True when the child ended before
-// the deadline.
-bool collectOutput(HANDLE pipe, HANDLE process, std::string& out, Deadline deadline) {
+// How the wait for a child ended.
+enum class Ending { exited, deadline, afterOutput };
+
+// Reads the child's output while it runs, until the child ends, the deadline
+// comes or, once the output is complete, its grace has passed.
+Ending collectOutput(HANDLE pipe, HANDLE process, const ProcessSpec& request, std::string& out,
+                     Deadline deadline) {
+    // The end of the grace while the output is complete; more output that
+    // makes it incomplete takes the grace back.
+    Deadline graceEnd = kNoDeadline;
+    const auto noteOutput = [&] {
+        if (!request.outputComplete || !request.outputComplete(out)) graceEnd = kNoDeadline;
+        else if (graceEnd == kNoDeadline)
+            graceEnd = std::chrono::steady_clock::now() + request.outputGrace;
+    };
+    const auto waitMs = [&] { return remainingMs(std::min(deadline, graceEnd)); };
+    const auto timeUp = [&] { return graceEnd < deadline ? Ending::afterOutput : Ending::deadline; };
+    const auto waitForExit = [&] {
+        return WaitForSingleObject(process, waitMs()) == WAIT_OBJECT_0 ? Ending::exited : timeUp();
+    };
+
     Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!event) return WaitForSingleObject(process, remainingMs(deadline)) == WAIT_OBJECT_0;
+    if (!event) return waitForExit();
     static constexpr DWORD kChunk = 16 * 1024;
     std::string buf(kChunk, '\0');
     for (;;) {
@@ -353,18 +371,20 @@ bool collectOutput(HANDLE pipe, HANDLE process, std::string& out, Deadline deadl
             GetLastError() != ERROR_IO_PENDING)
             break;  // every writing end closed: the output is complete
         const HANDLE waitFor[2] = {event.get(), process};
-        const DWORD woke = WaitForMultipleObjects(2, waitFor, FALSE, remainingMs(deadline));
+        const DWORD woke = WaitForMultipleObjects(2, waitFor, FALSE, waitMs());
         if (woke == WAIT_OBJECT_0) {
-            if (!finishRead(pipe, ov, buf.data(), out, FALSE)) break;
+            const bool more = finishRead(pipe, ov, buf.data(), out, FALSE);
+            noteOutput();
+            if (!more) break;
             continue;
         }
         CancelIo(pipe);
         finishRead(pipe, ov, buf.data(), out, TRUE);
-        if (woke != WAIT_OBJECT_0 + 1) return false;  // the deadline
+        // Also before a kill: a complete record may still be used then.
         drainAvailable(pipe, event.get(), buf.data(), kChunk, out);
-        return true;
+        return woke == WAIT_OBJECT_0 + 1 ? Ending::exited : timeUp();
     }
-    return WaitForSingleObject(process, remainingMs(deadline)) == WAIT_OBJECT_0;
+    return waitForExit();
 }
 
 // Hands the lines of the child's standard error on while it runs, reading
@@ -445,16 +465,18 @@ Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline)
     if (s.errorRead) errorLines.emplace(std::move(s.errorRead), request.onErrorLine);
 
     ProcessOutcome outcome;
-    const bool ended =
-        s.outputRead
-            ? collectOutput(s.outputRead.get(), s.process.get(), outcome.output, deadline)
-            : WaitForSingleObject(s.process.get(), remainingMs(deadline)) == WAIT_OBJECT_0;
-    if (!ended && WaitForSingleObject(s.process.get(), 0) != WAIT_OBJECT_0) {
+    Ending ending = Ending::exited;
+    if (s.outputRead)
+        ending = collectOutput(s.outputRead.get(), s.process.get(), request, outcome.output, deadline);
+    else if (WaitForSingleObject(s.process.get(), remainingMs(deadline)) != WAIT_OBJECT_0)
+        ending = Ending::deadline;
+    if (ending != Ending::exited && WaitForSingleObject(s.process.get(), 0) != WAIT_OBJECT_0) {
         // A kill, not a request to stop, of the child and all it started.
         // When it fails the child has just ended on its own and its own
         // status stands.
-        outcome.timedOut = s.job ? TerminateJobObject(s.job.get(), 1) != 0
-                                 : TerminateProcess(s.process.get(), 1) != 0;
+        const bool killed = s.job ? TerminateJobObject(s.job.get(), 1) != 0
+                                  : TerminateProcess(s.process.get(), 1) != 0;
+        (ending == Ending::afterOutput ? outcome.endedAfterOutput : outcome.timedOut) = killed;
         WaitForSingleObject(s.process.get(), INFINITE);
     }
     if (s.inputThread) {

@@ -30,6 +30,12 @@ struct ProcessSpec {
     // own, never after runProcess returns; otherwise standard error goes to
     // the null device.
     LineSink onErrorLine;
+    // With captureOutput: once the output read so far satisfies this, the
+    // child has outputGrace to end by itself; then it is ended with
+    // everything it started, as at the deadline, which still comes first
+    // when it is nearer.
+    bool (*outputComplete)(std::string_view output) = nullptr;
+    std::chrono::milliseconds outputGrace{0};
 };
 
 // The bounds of what onErrorLine is given: longer lines are dropped, and
@@ -41,6 +47,7 @@ inline constexpr std::size_t kErrorTotalLimit = 64 * 1024;
 struct ProcessOutcome {
     std::uint32_t exitCode = 0;
     bool timedOut = false;  // killed at the time limit (exit code 1)
+    bool endedAfterOutput = false;  // killed after outputGrace (exit code 1)
     std::string output;
 };
 
@@ -48,12 +55,12 @@ using Deadline = std::chrono::steady_clock::time_point;
 inline constexpr Deadline kNoDeadline = Deadline::max();
 
 // Runs the program to its end. The child inherits only its three standard
-// handles and runs in a job with everything it starts: at the deadline they
-// are all terminated (the child with exit code 1, and the outcome says
-// timedOut), and whatever is left when the child ends, or when this process
-// ends for any reason, is ended too. Where Windows refuses the job (Windows
-// 7 inside another job) the child alone is terminated at the deadline. An
-// error only when the child could not be started.
+// handles and runs in a job with everything it starts: at the deadline, or
+// once outputGrace has passed, they are all terminated (the child with exit
+// code 1, and the outcome says which), and whatever is left when the child
+// ends, or when this process ends for any reason, is ended too. Where
+// Windows refuses the job (Windows 7 inside another job) the child alone is
+// terminated then. An error only when the child could not be started.
 Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline);
 
 // Starts the program and lets it run on its own, even beyond this process.

@@ -10,6 +10,8 @@
 namespace velmora {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
 // The name part of "NAME=value". Windows keeps per-drive folders in entries
 // such as "=C:=C:\dir", so a leading "=" belongs to the name.
 std::string_view envName(std::string_view entry) {
@@ -77,6 +79,20 @@ std::string trimCollectorOutput(std::string_view output) {
     const auto brace = text.find('{');
     if (brace != std::string_view::npos && brace > 0) text.remove_prefix(brace);
     return std::string(text);
+}
+
+bool holdsCompleteRecordLine(std::string_view output) {
+    // The end first: most output read while the shell runs fails here cheaply.
+    const std::string_view text = trimSpace(output);
+    const std::size_t end = static_cast<std::size_t>(text.data() - output.data()) + text.size();
+    if (!text.ends_with('}') || output.find('\n', end) == std::string_view::npos) return false;
+
+    const std::size_t lineFeed = output.rfind('\n', end - 1);
+    const std::size_t lineStart = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+    std::string_view line = trimSpace(output.substr(lineStart, end - lineStart));
+    if (line.starts_with(kByteOrderMark)) line = trimSpace(line.substr(kByteOrderMark.size()));
+    return line.starts_with('{') &&
+           output.find('{') == static_cast<std::size_t>(line.data() - output.data());
 }
 
 }  // namespace velmora

@@ -43,4 +43,12 @@ std::string exitStatusText(std::uint32_t status);
 // dropped. Text after the record is kept.
 std::string trimCollectorOutput(std::string_view output);
 
+// True when the output so far ends in one whole record line, the one that
+// trimCollectorOutput would return alone: a line whose first "{" is the
+// output's first, standing at its start (after white space and a byte-order
+// mark), that ends in "}" and a line feed, followed by nothing but white
+// space. The script prints its record last, so such output is complete even
+// while the shell goes on running.
+bool holdsCompleteRecordLine(std::string_view output);
+
 }  // namespace velmora

@@ -16,7 +16,8 @@ std::string powershellPath() {
 }
 
 Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
-                                       const LineSink& onErrorLine) {
+                                       const LineSink& onErrorLine,
+                                       std::chrono::milliseconds recordGrace) {
     const Deadline deadline = std::chrono::steady_clock::now() + limit;
     const auto fail = [](const std::string& why) {
         return Error::New("Windows didn't return the hardware info (" + why + ")");
@@ -28,11 +29,18 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
     request.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
     request.captureOutput = true;
     request.onErrorLine = onErrorLine;
+    request.outputComplete = holdsCompleteRecordLine;
+    request.outputGrace = recordGrace;
 
     auto run = runProcess(request, deadline);
     if (!run.ok()) return fail(run.error().text());
     const ProcessOutcome& out = run.value();
-    if (out.timedOut || out.exitCode != 0) return fail(exitStatusText(out.exitCode));
+    // A shell ended by us, after the grace or at the limit, still gave its
+    // record when the output holds it whole; one that ended by itself must
+    // have succeeded.
+    const bool endedByUs = out.timedOut || out.endedAfterOutput;
+    if (endedByUs ? !holdsCompleteRecordLine(out.output) : out.exitCode != 0)
+        return fail(exitStatusText(out.exitCode));
     return trimCollectorOutput(out.output);
 }
 

@@ -113,5 +113,50 @@ TEST(TrimCollectorOutputTest, FromTheFirstBraceAfterTrimming) {
     for (const auto& c : cases) EXPECT_EQ(trimCollectorOutput(c.output), c.expected) << c.output;
 }
 
+TEST(HoldsCompleteRecordLineTest, OneWholeRecordLineLast) {
+    struct Case {
+        std::string output;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"{\"a\":1}\r\n", true},
+        {"{\"a\":1}\n", true},
+        {"{\"a\":1}\r\n\r\n  \t\r\n", true},
+        {"\xef\xbb\xbf{\"a\":1}\r\n", true},
+        {"\r\n\r\n  {\"a\":1}  \r\n", true},
+        {"{\"a\":1} \r\n  ", true},
+        {"WARNING: slow\r\n{\"a\":{\"b\":[]}}\r\n", true},
+        // No line end yet: the shell may still be writing the line.
+        {"{\"a\":1}", false},
+        {"{\"a\":1}\r", false},
+        {"{\"a\":", false},
+        {"{\"a\":\r\n", false},
+        // A "{" in a warning line comes first: what the launcher returns
+        // would begin there, not at the record.
+        {"WARNING: key {x} missing\r\n{\"a\":1}\r\n", false},
+        {"WARNING: key {x}\r\n", false},
+        {"WARNING: {x}\r\n{\"a\":1}\r\n", false},
+        // Output after the record line: not one record line any more.
+        {"{\"a\":1}\r\nWARNING: after\r\n", false},
+        {"{\"a\":1}\r\n{\"b\":2}\r\n", false},
+        {"{\"a\":1}\r\nx", false},
+        {"", false},
+        {"\r\n", false},
+        {"\xef\xbb\xbf\r\n", false},
+        {"no record here\r\n", false},
+        {"}\r\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(holdsCompleteRecordLine(c.output), c.complete) << c.output;
+}
+
+TEST(HoldsCompleteRecordLineTest, CompleteOutputTrimsToTheRecordLineAlone) {
+    for (const std::string output :
+         {"{\"a\":1}\r\n", "\xef\xbb\xbf  {\"a\":1}\r\n\r\n", "WARNING: x\r\n{\"a\":1}\n"}) {
+        ASSERT_TRUE(holdsCompleteRecordLine(output)) << output;
+        EXPECT_EQ(trimCollectorOutput(output), "{\"a\":1}") << output;
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -32,7 +32,8 @@ protected:
         env_.set("SystemRoot", windows_.string());
         env_.set("windir", windows_.string());
         env_.set("VL_STANDIN_DIR", records_.string());
-        for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT", "STDERR_BYTES", "STEPS", "STEP_MS"})
+        for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT", "STDERR_BYTES", "STEPS", "STEP_MS",
+                              "PAUSE_MS"})
             env_.unset(std::string("VL_STANDIN_POWERSHELL_") + s);
     }
 
@@ -167,7 +168,7 @@ TEST_F(CollectorWineTest, NonZeroExitDiscardsTheOutput) {
 }
 
 TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimitWithEverythingItStarted) {
-    shellPrints(kRecord);
+    shellPrints(kRecord);  // no line end: never a whole record line
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
     // The shell starts a tool of its own that hangs too.
     const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
@@ -184,6 +185,80 @@ TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimitWithEverythingItStarted)
     ASSERT_NE(shell->spawnedPid, 0u);
     EXPECT_TRUE(processEnds(shell->pid, 5s));
     EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << "the shell's tool outlived the time limit";
+}
+
+TEST_F(CollectorWineTest, ShellThatNeverEndsAfterItsRecordLineGivesTheRecordAfterTheGrace) {
+    // As a shell that waits for abandoned jobs: the record printed, then
+    // neither the shell nor the tool it started ends.
+    shellPrints("\xef\xbb\xbf" + std::string(kRecord) + "\r\n");
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
+    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
+    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    auto got = runCollectorWithin(120s, {}, 1s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value(), kRecord);
+
+    const auto shell = shellRecord();
+    ASSERT_TRUE(shell);
+    ASSERT_NE(shell->spawnedPid, 0u);
+    EXPECT_TRUE(processEnds(shell->pid, 5s));
+    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << "the shell's tool outlived the grace";
+}
+
+TEST_F(CollectorWineTest, TheGraceNotTheLimitEndsAShellAfterItsRecordLine) {
+    shellPrints(std::string(kRecord) + "\r\n");
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    ProcessSpec request;
+    request.program = shell_.string();
+    request.captureOutput = true;
+    request.outputComplete = holdsCompleteRecordLine;
+    request.outputGrace = 1s;
+    // Far beyond the grace: reached only when the grace never ends the shell.
+    auto run = runProcess(request, std::chrono::steady_clock::now() + 200s);
+    ASSERT_TRUE(run.ok()) << run.error().text();
+    EXPECT_TRUE(run.value().endedAfterOutput);
+    EXPECT_FALSE(run.value().timedOut);
+    EXPECT_EQ(run.value().exitCode, 1u);
+    EXPECT_EQ(run.value().output, std::string(kRecord) + "\r\n");
+}
+
+TEST_F(CollectorWineTest, ShellsWithoutAWholeRecordLineOrThatFailWithinTheGraceStillFail) {
+    const struct {
+        const char* what;
+        std::string output;
+        const char* exitStatus;  // nullptr: hangs
+        std::chrono::milliseconds limit;
+        const char* text;
+    } cases[] = {
+        // Ends by itself within the grace, after a pause: its status rules.
+        {"record, then exit status 3", std::string(kRecord) + "\r\n", "3", 120s,
+         "Windows didn't return the hardware info (exit status 3)"},
+        {"part of a line, then hangs", R"({"os":{"build":)", nullptr, 3s,
+         "Windows didn't return the hardware info (exit status 1)"},
+        {"record and more text, then hangs", std::string(kRecord) + "\r\nWARNING: later\r\n",
+         nullptr, 3s, "Windows didn't return the hardware info (exit status 1)"},
+    };
+    for (const auto& c : cases) {
+        EnvironmentGuard env;
+        shellPrints(c.output);
+        env.set("VL_STANDIN_POWERSHELL_PAUSE_MS", "500");
+        if (c.exitStatus) env.set("VL_STANDIN_POWERSHELL_EXIT", c.exitStatus);
+        else env.set("VL_STANDIN_POWERSHELL_HANG", "1");
+        auto got = runCollectorWithin(c.limit, {}, 60s);
+        ASSERT_FALSE(got.ok()) << c.what;
+        EXPECT_EQ(got.error().text(), c.text) << c.what;
+    }
+}
+
+TEST_F(CollectorWineTest, RecordLineAlreadyPrintedAtTheLimitIsUsed) {
+    shellPrints(std::string(kRecord) + "\r\n");
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    // A grace beyond the limit: the limit ends the shell. Room for the shell
+    // to start and print even under emulation.
+    auto got = runCollectorWithin(15s, {}, 10min);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got.value(), kRecord);
 }
 
 TEST_F(CollectorWineTest, ToolsTheShellLeavesBehindEndWithTheRun) {

@@ -13,6 +13,8 @@
 //   VL_STANDIN_<ROLE>_SPAWN  program file started (not waited for; its
 //                            process id is recorded), as the shell starts
 //                            its tools
+//   VL_STANDIN_<ROLE>_PAUSE_MS  pause after the output, before ending
+//                            (or hanging)
 //   VL_STANDIN_<ROLE>_HANG   "1": never end (after the output)
 //   VL_STANDIN_<ROLE>_EXIT   exit status (decimal, or hexadecimal with 0x)
 //   VL_STANDIN_PROBE_HANDLE  a handle value (decimal) of the parent's, to
@@ -174,6 +176,7 @@ int main() {
     if (!output.empty()) writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
     const std::wstring err = env(prefix + L"STDERR");
     if (!err.empty()) writeAll(GetStdHandle(STD_ERROR_HANDLE), utf8(err.c_str()));
+    Sleep(wcstoul(env(prefix + L"PAUSE_MS").c_str(), nullptr, 10));
     if (env(prefix + L"HANG") == L"1") Sleep(INFINITE);
     const std::wstring status = env(prefix + L"EXIT");
     ExitProcess(status.empty() ? 0 : static_cast<UINT>(wcstoul(status.c_str(), nullptr, 0)));
