@@ -37,7 +37,7 @@ x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -shared -o "$work/wmin
 if [ ! -d "$packages/powershell/7.6.9" ] || [ ! -d "$packages/microsoft.netcore.app.runtime.win-x64/10.0.12" ] ||
    [ ! -d "$packages/microsoft.windowsdesktop.app.runtime.win-x64/10.0.12" ]; then
   echo "test-wmi: fetching PowerShell and the .NET runtime for Windows from NuGet"
-  dotnet restore tests/wine_wmi/packages.csproj --packages "$packages" \
+  timeout 900 dotnet restore tests/wine_wmi/packages.csproj --packages "$packages" \
     -p:BaseIntermediateOutputPath="$repo/.tools/wine-wmi/obj/" >/dev/null
 fi
 
