@@ -17,7 +17,8 @@
 # that is not wanted is discarded ($null = ..., [void]), the script never calls
 # exit, and errors stay silent. Only PowerShell 2.0 syntax is used; newer
 # commands are called only after a check with Has. Standard error gets one
-# progress line per section; every wait has a time bound (see Left).
+# progress line per section; every wait has a time bound (see Left), and the
+# sections run beside the thread that prints the record (see $vlWork).
 
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
@@ -25,147 +26,12 @@ try { [Console]::OutputEncoding = [System.Text.Encoding]::UTF8 } catch { }
 
 # Time bounds, in seconds. The program waits 240 s for the record. No query,
 # command or program waits longer than vlLimit, none starts after vlBudget,
-# and the record is printed then with what was read. (Only the collector's
+# and the record is printed with what was read at the latest vlWait after
+# the sections began, even if a call never returns. (Only the collector's
 # tests set them beforehand, to try small bounds.)
 if (-not $script:vlBudget) { $script:vlBudget = 150 }
 if (-not $script:vlLimit) { $script:vlLimit = 20 }
-$script:vlWatch = New-Object System.Diagnostics.Stopwatch
-$script:vlWatch.Start()
-
-# Bytes to GB (2^30), one decimal; 0 and missing sizes give null.
-function GB($b) {
-    if (-not $b) { return $null }
-    try { return [math]::Round(([double]$b) / 1073741824, 1) } catch { return $null }
-}
-
-function Has($cmd) {
-    return [bool](Get-Command $cmd -ErrorAction SilentlyContinue)
-}
-
-# Whole number by the shell's cast (midpoint to even); unreadable gives 0.
-function Int($v) {
-    try { return [int]$v } catch { return 0 }
-}
-
-function Trim($v) {
-    return "$v".Trim()
-}
-
-# Identifiers (letters, device ids, names) compared ignoring case the same
-# way in every language: the Turkish culture, for one, makes i and I differ.
-function Same($a, $b) {
-    return [string]::Equals("$a", "$b", [System.StringComparison]::OrdinalIgnoreCase)
-}
-
-# Seconds left before the deadline.
-function Left {
-    return $script:vlBudget - $script:vlWatch.Elapsed.TotalSeconds
-}
-
-# How long one query, command or program may take: the limit, or the time
-# left if that is shorter, but at least 1 s.
-function Bound {
-    $t = [math]::Ceiling((Left))
-    if ($t -gt $script:vlLimit) { $t = $script:vlLimit }
-    if ($t -lt 1) { $t = 1 }
-    return [int]$t
-}
-
-# The start of a section: a line "VL-STEP name" on standard error, where the
-# program reads its progress (standard output carries only the record).
-# False once the deadline has passed: the section is then left out.
-function Step($name) {
-    try { [Console]::Error.WriteLine('VL-STEP ' + $name) } catch { }
-    return ((Left) -gt 0)
-}
-
-$script:cim = Has 'Get-CimInstance'
-$script:qerr = $false
-
-# One WMI query. CIM where the shell has it (3.0+), WMI otherwise. An error
-# (missing class or namespace, access denied, no answer within its bound,
-# the deadline passed) sets $script:qerr and gives nothing; "none found"
-# leaves $script:qerr false.
-function Q($class, $ns, $filter) {
-    $script:qerr = $false
-    if ((Left) -le 0) {
-        $script:qerr = $true
-        return @()
-    }
-    try {
-        $t = Bound
-        if ($script:cim) {
-            if ($ns) { $r = @(Get-CimInstance -Namespace $ns -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
-            elseif ($filter) { $r = @(Get-CimInstance -ClassName $class -Filter $filter -OperationTimeoutSec $t -ErrorAction Stop) }
-            else { $r = @(Get-CimInstance -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
-        } else {
-            # Get-WmiObject has no time bound; a searcher waits at most $t
-            # for each instance.
-            $path = 'root\cimv2'
-            $wql = 'SELECT * FROM ' + $class
-            if ($ns) { $path = $ns -replace '/', '\' }
-            elseif ($filter) { $wql += ' WHERE ' + $filter }
-            $o = New-Object System.Management.EnumerationOptions
-            $o.Timeout = New-Object System.TimeSpan 0, 0, $t
-            $o.ReturnImmediately = $true
-            $o.Rewindable = $false
-            $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o
-            $r = New-Object System.Collections.ArrayList
-            $e = $w.Get().GetEnumerator()
-            while ($e.MoveNext()) { [void]$r.Add($e.Current) }
-        }
-        return $r
-    } catch {
-        $script:qerr = $true
-        return @()
-    }
-}
-
-# A Storage or Defender command (Windows 8 and later, so the shell has
-# jobs), started as a job by $start so that a provider that never answers
-# costs one bound. Its results; nothing when it failed, had no answer in
-# time or comes after the deadline.
-function Job($start) {
-    if ((Left) -le 0) { return @() }
-    try {
-        $j = & $start
-        if (-not (Wait-Job -Job $j -Timeout (Bound))) { return @() }
-        $r = @(Receive-Job -Job $j -ErrorAction Stop)
-        Remove-Job -Job $j -Force
-        return $r
-    } catch {
-        return @()
-    }
-}
-
-# CIM gives dates as date-times; WMI as texts such as
-# 20240131000000.000000+060 (offset from UTC in minutes). Local time or null.
-function ToDate($v) {
-    if ($null -eq $v) { return $null }
-    if ($v -is [datetime]) { return $v }
-    $s = "$v"
-    if ($s -notmatch '^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})\.?\d*([+-]\d+)?$') { return $null }
-    try {
-        $d = [datetime]::ParseExact($matches[1] + $matches[2] + $matches[3] + $matches[4] + $matches[5] + $matches[6],
-            'yyyyMMddHHmmss', [System.Globalization.CultureInfo]::InvariantCulture)
-        $off = 0
-        if ($matches[7]) { $off = [int]$matches[7] }
-        $d = $d.AddMinutes(-$off)
-        return [datetime]::SpecifyKind($d, [System.DateTimeKind]::Utc).ToLocalTime()
-    } catch {
-        return $null
-    }
-}
-
-# DeviceID inside a reference: WMI gives an object path text, CIM an object.
-function RefId($r) {
-    if ($null -eq $r) { return '' }
-    if ($r -is [string]) {
-        if ($r -cmatch 'DeviceID="([^"]+)"') { return $matches[1] }
-        return ''
-    }
-    return "$($r.DeviceID)"
-}
+if (-not $script:vlWait) { $script:vlWait = $script:vlBudget + 5 }
 
 # JSON text, pure ASCII: everything outside 32..126 as a \u escape.
 function JStr($s) {
@@ -211,30 +77,172 @@ function J($v) {
     return JStr "$v"
 }
 
-# ---- Basic reads, shared by the sections below ----
+# The sections, run in a runspace of their own up to the closing brace
+# below. Each finished value goes whole into the shared table $vl, which the
+# printing thread reads.
+$vlWork = {
+$ErrorActionPreference = 'SilentlyContinue'
+$ProgressPreference = 'SilentlyContinue'
+# Only the collector's tests set $vlTest: their stand-ins for Windows.
+if ($vlTest) { . ([scriptblock]::Create($vlTest.Setup)) }
+$script:vlWatch = New-Object System.Diagnostics.Stopwatch
+$script:vlWatch.Start()
+$m = @{}
+
+# Bytes to GB (2^30), one decimal; 0 and missing sizes give null.
+function GB($b) {
+    if (-not $b) { return $null }
+    try { return [math]::Round(([double]$b) / 1073741824, 1) } catch { return $null }
+}
+
+function Has($cmd) {
+    return [bool](Get-Command $cmd -ErrorAction SilentlyContinue)
+}
+
+# Whole number by the shell's cast (midpoint to even); unreadable gives 0.
+function Int($v) {
+    try { return [int]$v } catch { return 0 }
+}
+
+function Trim($v) {
+    return "$v".Trim()
+}
+
+# Identifiers (letters, device ids, names) compared ignoring case the same
+# way in every language: the Turkish culture, for one, makes i and I differ.
+function Same($a, $b) {
+    return [string]::Equals("$a", "$b", [System.StringComparison]::OrdinalIgnoreCase)
+}
+
+# Seconds left before the deadline.
+function Left {
+    return $script:vlBudget - $script:vlWatch.Elapsed.TotalSeconds
+}
+
+# How long one query, command or program may take: the limit, or the time
+# left if that is shorter, but at least 1 s.
+function Bound {
+    $t = [math]::Ceiling((Left))
+    if ($t -gt $script:vlLimit) { $t = $script:vlLimit }
+    if ($t -lt 1) { $t = 1 }
+    return [int]$t
+}
+
+# The start of a section: a line "VL-STEP name" on standard error, where the
+# program reads its progress (standard output carries only the record).
+# False once the deadline has passed: the section is then left out. The
+# health figures measured so far are published here.
+function Step($name) {
+    $vl.m = $m.Clone()
+    try { [Console]::Error.WriteLine('VL-STEP ' + $name) } catch { }
+    return ((Left) -gt 0)
+}
+
+$script:cim = Has 'Get-CimInstance'
+$script:qerr = $false
+
+# One WMI query. CIM where the shell has it (3.0+), WMI otherwise. An error
+# (missing class or namespace, access denied, no answer within its bound,
+# the deadline passed) sets $script:qerr and gives nothing; "none found"
+# leaves $script:qerr false.
+function Q($class, $ns, $filter) {
+    $script:qerr = $false
+    if ((Left) -le 0) {
+        $script:qerr = $true
+        return @()
+    }
+    try {
+        $t = Bound
+        if ($script:cim) {
+            if ($ns) { $r = @(Get-CimInstance -Namespace $ns -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
+            elseif ($filter) { $r = @(Get-CimInstance -ClassName $class -Filter $filter -OperationTimeoutSec $t -ErrorAction Stop) }
+            else { $r = @(Get-CimInstance -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
+        } else {
+            # Get-WmiObject has no time bound; a searcher waits at most $t
+            # for each instance.
+            $path = 'root\cimv2'
+            $wql = 'SELECT * FROM ' + $class
+            if ($ns) { $path = $ns -replace '/', '\' }
+            elseif ($filter) { $wql += ' WHERE ' + $filter }
+            $o = New-Object System.Management.EnumerationOptions
+            $o.Timeout = New-Object System.TimeSpan 0, 0, $t
+            $o.ReturnImmediately = $true
+            $o.Rewindable = $false
+            $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o
+            $r = New-Object System.Collections.ArrayList
+            $e = $w.Get().GetEnumerator()
+            while ($e.MoveNext()) { [void]$r.Add($e.Current) }
+        }
+        return $r
+    } catch {
+        # Ordinary failures (no such class, access denied, time-out) come as
+        # CimException. Anything else means CIM itself is broken (under Wine
+        # every later call would block): WMI's own route from here on.
+        if ($script:cim) {
+            $x = $_.Exception
+            while ($x -and $x.GetType().Name -cne 'CimException') { $x = $x.InnerException }
+            if (-not $x) {
+                $script:cim = $false
+                return @(Q $class $ns $filter)
+            }
+        }
+        $script:qerr = $true
+        return @()
+    }
+}
+
+# A Storage or Defender command (Windows 8 and later, so the shell has
+# jobs), started as a job by $start so that a provider that never answers
+# costs one bound. Its results; nothing when it failed, had no answer in
+# time or comes after the deadline.
+function Job($start) {
+    if ((Left) -le 0) { return @() }
+    try {
+        $j = & $start
+        if (-not (Wait-Job -Job $j -Timeout (Bound))) { return @() }
+        $r = @(Receive-Job -Job $j -ErrorAction Stop)
+        Remove-Job -Job $j -Force
+        return $r
+    } catch {
+        return @()
+    }
+}
+
+# CIM gives dates as date-times; WMI as texts such as
+# 20240131000000.000000+060 (offset from UTC in minutes). Local time or null.
+function ToDate($v) {
+    if ($null -eq $v) { return $null }
+    if ($v -is [datetime]) { return $v }
+    $s = "$v"
+    if ($s -notmatch '^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})\.?\d*([+-]\d+)?$') { return $null }
+    try {
+        $d = [datetime]::ParseExact($matches[1] + $matches[2] + $matches[3] + $matches[4] + $matches[5] + $matches[6],
+            'yyyyMMddHHmmss', [System.Globalization.CultureInfo]::InvariantCulture)
+        $off = 0
+        if ($matches[7]) { $off = [int]$matches[7] }
+        $d = $d.AddMinutes(-$off)
+        return [datetime]::SpecifyKind($d, [System.DateTimeKind]::Utc).ToLocalTime()
+    } catch {
+        return $null
+    }
+}
+
+# DeviceID inside a reference: WMI gives an object path text, CIM an object.
+# Key names are case-blind (Wine writes DeviceId).
+function RefId($r) {
+    if ($null -eq $r) { return '' }
+    if ($r -is [string]) {
+        if ($r -cmatch '[Dd][Ee][Vv][Ii][Cc][Ee][Ii][Dd]="([^"]+)"') { return $matches[1] }
+        return ''
+    }
+    return "$($r.DeviceID)"
+}
+
+# ---- Basic reads, shared by the sections below; system, Windows,
+# processors and memory, each published once its reads are done ----
 [void](Step 'system')
 $cs = @(Q 'Win32_ComputerSystem')[0]
 $enc = @(Q 'Win32_SystemEnclosure')[0]
-$os = @(Q 'Win32_OperatingSystem')[0]
-$cv = $null
-$cv = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
-$cpu = @(Q 'Win32_Processor')
-$mem = @(Q 'Win32_PhysicalMemory')
-$arr = @(Q 'Win32_PhysicalMemoryArray')
-$bat = @(Q 'Win32_Battery')
-
-# Hardware identifiers: for the program's one-way computer ID only.
-$hw = @{ u = ''; g = '' }
-try {
-    $prod = @(Q 'Win32_ComputerSystemProduct')
-    if ($prod.Count -gt 0) { $hw.u = Trim $prod[0].UUID }
-} catch { }
-try {
-    $mg = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Cryptography' -Name MachineGuid -ErrorAction Stop
-    $hw.g = Trim $mg.MachineGuid
-} catch { }
-
-# ---- System, Windows, processors, memory, graphics ----
 $chassis = New-Object System.Collections.ArrayList
 foreach ($c in @($enc.ChassisTypes)) {
     if ($null -ne $c) { [void]$chassis.Add((Int $c)) }
@@ -243,12 +251,18 @@ $sysOut = @{
     mfr = Trim $cs.Manufacturer; model = Trim $cs.Model; family = Trim $cs.SystemFamily
     pcType = Int $cs.PCSystemType; chassis = $chassis
 }
+$vl.sys = $sysOut
 
+$os = @(Q 'Win32_OperatingSystem')[0]
+$cv = $null
+$cv = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
 $osOut = @{
     name = Trim $os.Caption; ver = "$($os.Version)"; build = "$($os.BuildNumber)"
     disp = "$($cv.DisplayVersion)"; ubr = Int $cv.UBR; arch = "$($os.OSArchitecture)"
 }
+$vl.os = $osOut
 
+$cpu = @(Q 'Win32_Processor')
 $cpuOut = New-Object System.Collections.ArrayList
 foreach ($p in $cpu) {
     if ($null -eq $p) { continue }
@@ -261,7 +275,10 @@ foreach ($p in $cpu) {
 if ($cpuOut.Count -eq 1 -and $cpuOut[0].threads -eq 0) {
     try { $cpuOut[0].threads = Int ([Environment]::ProcessorCount) } catch { }
 }
+$vl.cpu = $cpuOut
 
+$mem = @(Q 'Win32_PhysicalMemory')
+$arr = @(Q 'Win32_PhysicalMemoryArray')
 $typeMap = @{ 20 = 'DDR'; 21 = 'DDR2'; 24 = 'DDR3'; 26 = 'DDR4'; 34 = 'DDR5'; 35 = 'LPDDR5' }
 $sticks = New-Object System.Collections.ArrayList
 foreach ($s in $mem) {
@@ -279,6 +296,20 @@ if ($arr.Count -gt 0) {
     $slots = Int $ms.Sum
 }
 $ramOut = @{ gb = GB $cs.TotalPhysicalMemory; sticks = $sticks; slots = $slots }
+$vl.ram = $ramOut
+$bat = @(Q 'Win32_Battery')
+
+# Hardware identifiers: for the program's one-way computer ID only.
+$hw = @{ u = ''; g = '' }
+try {
+    $prod = @(Q 'Win32_ComputerSystemProduct')
+    if ($prod.Count -gt 0) { $hw.u = Trim $prod[0].UUID }
+} catch { }
+try {
+    $mg = Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Microsoft\Cryptography' -Name MachineGuid -ErrorAction Stop
+    $hw.g = Trim $mg.MachineGuid
+} catch { }
+$vl.hw = $hw
 
 # Graphics: the display class key has 64-bit memory sizes; AdapterRAM of
 # Win32_VideoController stops at 4 GB and is only the fallback.
@@ -310,12 +341,7 @@ foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
 $vc = @(Q 'Win32_VideoController')
 $active = @()
 foreach ($v in $vc) { if ($null -ne $v) { $active += Trim $v.Name } }
-if ($gpus.Count -eq 0) {
-    foreach ($v in $vc) {
-        if ($null -eq $v) { continue }
-        [void]$gpus.Add(@{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" })
-    }
-} elseif ($active.Count -gt 0) {
+if ($gpus.Count -gt 0 -and $active.Count -gt 0) {
     # Drop adapters that Windows no longer lists (old drivers stay in the registry).
     $keep = New-Object System.Collections.ArrayList
     foreach ($g in $gpus) {
@@ -323,6 +349,15 @@ if ($gpus.Count -eq 0) {
     }
     $gpus = $keep
 }
+# No registry adapter, or none under a name Windows lists (Wine names them
+# apart): Windows' own list.
+if ($gpus.Count -eq 0) {
+    foreach ($v in $vc) {
+        if ($null -eq $v) { continue }
+        [void]$gpus.Add(@{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" })
+    }
+}
+$vl.gpu = $gpus
 
 # ---- Drives and volumes ----
 # Volumes are reported by drive letter only: no volume names or folders.
@@ -347,6 +382,7 @@ if ($disks.Count -eq 0) {
         })
     }
 }
+$vl.disks = $disks
 
 # Letter to disk number, and disk number to bus. $partOk tells the program
 # that a map was built, so a letter missing from it belongs to no drive.
@@ -394,6 +430,7 @@ foreach ($v in @(Q 'Win32_LogicalDisk')) {
     }
     [void]$vols.Add($e)
 }
+$vl.vols = $vols
 
 # ---- Battery ----
 [void](Step 'battery')
@@ -449,12 +486,14 @@ if ($bat.Count -gt 0) {
         if ($rep) { Remove-Item -LiteralPath $rep -Force -ErrorAction SilentlyContinue }
     }
 }
+$vl.bat = $batOut
 
 # ---- Secure Boot and TPM: left null where Windows does not tell ----
 [void](Step 'security')
 $sb = $null
 $sbv = (Get-ItemProperty -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name UEFISecureBootEnabled).UEFISecureBootEnabled
 if ($null -ne $sbv) { $sb = ((Int $sbv) -eq 1) }
+$vl.sb = $sb
 
 # Win32_Tpm needs administrator rights; the device list does not.
 $tpm = $null
@@ -471,16 +510,17 @@ if (-not $tpm) {
         $tpm = 'none'
     }
 }
+$vl.tpm = $tpm
 
 # ---- Uptime: hours since Windows last started (Fast Startup keeps it running) ----
 $up = $null
 $boot = ToDate $os.LastBootUpTime
 if ($boot -is [datetime]) { $up = [math]::Round(((Get-Date) - $boot).TotalHours, 1) }
+$vl.up = $up
 
 # ---- Health measurements ----
 # Numbers and yes/no values only: no names of programs, files or users.
-# A figure that cannot be measured is left out.
-$m = @{}
+# A figure that cannot be measured is left out of $m.
 
 if (Step 'load') {
     try {
@@ -600,22 +640,48 @@ if (Step 'temperature') {
     } catch { }
 }
 
+# The newest hot-fix date, or null. InstalledOn comes as a date-time, as a
+# FILETIME in 16 hex digits (older systems), or as text in the machine's
+# short date format: month-first (1/31/2024), day-first (31/01/2024,
+# 31.01.2024) or year-first. All texts of one machine are read in one order:
+# the one a field above 12 proves, else the culture's. Dates in the future
+# are skipped.
+function LastFix($list) {
+    $dmy = [Globalization.CultureInfo]::CurrentCulture.DateTimeFormat.ShortDatePattern -cmatch '^[^M]*d'
+    $seen = @{}
+    foreach ($v in $list) {
+        if ($v -isnot [datetime] -and "$v" -cmatch '^(\d\d?)\D+(\d\d?)\D+\d{4}') {
+            if ([int]$matches[1] -gt 12) { $seen.d = 1 }
+            if ([int]$matches[2] -gt 12) { $seen.m = 1 }
+        }
+    }
+    if ($seen.Count -eq 1) { $dmy = [bool]$seen.d }
+    $now = Get-Date
+    $last = $null
+    foreach ($v in $list) {
+        $t = $null
+        try {
+            if ($v -is [datetime]) { $t = $v }
+            elseif ("$v" -cmatch '^[0-9A-Fa-f]{16}$') { $t = [datetime]::FromFileTime([Convert]::ToInt64("$v", 16)) }
+            elseif ("$v" -cmatch '^(\d{4})\D+(\d\d?)\D+(\d\d?)') { $t = New-Object DateTime $matches[1], $matches[2], $matches[3] }
+            elseif ("$v" -cmatch '^(\d\d?)\D+(\d\d?)\D+(\d{4})') {
+                if ($dmy) { $t = New-Object DateTime $matches[3], $matches[2], $matches[1] }
+                else { $t = New-Object DateTime $matches[3], $matches[1], $matches[2] }
+            }
+        } catch { }
+        if ($t -is [datetime] -and $t -le $now -and ($null -eq $last -or $t -gt $last)) { $last = $t }
+    }
+    return $last
+}
+
 # Days since the newest update: the class behind Get-HotFix, asked within
-# a bound. InstalledOn may be a date or a text such as 1/31/2024.
+# a bound.
 if (Step 'updates') {
     try {
-        $last = $null
-        foreach ($h in @(Q 'Win32_QuickFixEngineering')) {
-            try {
-                if ($null -eq $h -or -not $h.InstalledOn) { continue }
-                $hd = [datetime]$h.InstalledOn
-                if ($null -eq $last -or $hd -gt $last) { $last = $hd }
-            } catch { }
-        }
-        if ($null -ne $last) {
-            $days = Int ([math]::Floor(((Get-Date) - $last).TotalDays))
-            if ($days -ge 0) { $m.updDays = $days }
-        }
+        $fixes = @()
+        foreach ($h in @(Q 'Win32_QuickFixEngineering')) { if ($null -ne $h -and $h.InstalledOn) { $fixes += $h.InstalledOn } }
+        $last = LastFix $fixes
+        if ($null -ne $last) { $m.updDays = Int ([math]::Floor(((Get-Date) - $last).TotalDays)) }
     } catch { }
 }
 
@@ -666,9 +732,29 @@ try {
     $m.oneDrive = (@(Get-Process -Name OneDrive -ErrorAction SilentlyContinue).Count -gt 0)
 } catch { }
 
-# ---- The record: one line ----
-$result = @{
-    sys = $sysOut; os = $osOut; cpu = $cpuOut; ram = $ramOut; gpu = $gpus
-    disks = $disks; vols = $vols; bat = $batOut; sb = $sb; tpm = $tpm; up = $up; m = $m; hw = $hw
+$vl.m = $m
 }
+
+# ---- The record: one line ----
+# $vl starts with what failed sources give. This thread waits for the
+# sections until vlWait has passed and then prints what is there, so a call
+# that never returns costs only its own values. A worker still running is
+# left alone (stopping it would wait for the call); where a second runspace
+# cannot be made, the sections run here.
+$vl = [hashtable]::Synchronized(@{
+    sys = @{ mfr = ''; model = ''; family = ''; pcType = 0; chassis = @() }
+    os = @{ name = ''; ver = ''; build = ''; disp = ''; ubr = 0; arch = '' }
+    cpu = @(); ram = @{ gb = $null; sticks = @(); slots = 0 }; gpu = @(); disks = @(); vols = @()
+    bat = $null; sb = $null; tpm = $null; up = $null; m = @{}; hw = @{ u = ''; g = '' }
+})
+try {
+    $rs = [runspacefactory]::CreateRunspace()
+    $rs.Open()
+    foreach ($n in @('vl', 'vlBudget', 'vlLimit', 'vlTest')) { $rs.SessionStateProxy.SetVariable($n, (Get-Variable $n -ValueOnly)) }
+    $ps = [powershell]::Create()
+    $ps.Runspace = $rs
+    $vlAsync = $ps.AddScript("$vlWork").BeginInvoke()
+} catch { . $vlWork }
+if ($vlAsync) { [void]$vlAsync.AsyncWaitHandle.WaitOne(1000 * $script:vlWait, $false) }
+$result = $vl.Clone()
 Write-Output (J $result)

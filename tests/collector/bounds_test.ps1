@@ -99,4 +99,44 @@ Test-Case 'bounds set beforehand (as the tests do): a 30 s deadline and 4 s per 
     Assert-Equal 8 $short.Starts.Count 'sources asked (7 of 4 s and one of the 2 s left)'
 }
 
+# Calls that truly never return, whatever their bound says (a hung WMI
+# provider): the record comes once vlWait has passed (2 s of real time
+# here), with every value finished before the blocked call and what failed
+# sources give for the rest. Blocked: the source; Keep: the top-level keys
+# and the health figures read before it.
+$defaults = Read-Expected 'all_fail'
+$defaults.m.Remove('startup')
+$before = @('cpuLoad', 'ramUsed', 'startup', 'tempC')
+$blocked = @(
+    @{ Blocked = 'Win32_ComputerSystem'; Keep = @(); M = @() }
+    @{ Blocked = 'Win32_VideoController'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw'); M = @() }
+    @{ Blocked = 'Win32_QuickFixEngineering'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw', 'gpu', 'disks', 'vols', 'bat', 'sb', 'tpm', 'up'); M = $before }
+)
+foreach ($c in $blocked) {
+    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked) }
+    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 }
+    Test-Case "win11, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
+        Assert-WellFormedRun $run
+        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
+        $want = ConvertFrom-JsonText (Format-Json $defaults)
+        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
+        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
+        Assert-Json $want $run.Record 'record'
+    }
+}
+
+# A CIM layer that cannot start: its first call fails, and every later one
+# would never return, as under Wine. The script takes WMI's own route after
+# the first failure and reads everything.
+$broken = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Preset @{ vlWait = 2 }
+Test-Case 'win11 with a broken CIM layer: one CIM call, then every query by WMI, and the whole record' {
+    Assert-WellFormedRun $broken
+    Assert-Json $machines.win11.Answering.Text $broken.Record 'record'
+    $cimClasses = @($broken.Calls | Where-Object { $_ -like 'cim *' } | ForEach-Object { $_.Split(' ')[1] })
+    Assert-Equal 'Win32_ComputerSystem' ($cimClasses -join ', ') 'classes asked by CIM'
+    Assert-Equal 0 @($broken.Calls | Where-Object { $_ -like 'blocked *' }).Count 'blocked calls'
+    Assert-True (@($broken.Calls | Where-Object { $_ -like 'wmi Win32_ComputerSystem *' }).Count -eq 1) 'the failed query is asked again by WMI'
+}
+
 Complete-Tests

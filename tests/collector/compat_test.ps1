@@ -229,31 +229,46 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
     Assert-Equal 'Write-Output (J $result)' $last.Extent.Text 'last statement'
 }
 
-Test-Case 'the frame in its order: preferences, GB and Has, $script:cim and Q, ToDate, RefId, JStr, J, then the sections' {
+# The printing thread: preferences, the JSON writer, the sections' code,
+# then their start and the record. The sections' runspace: its preferences,
+# then GB and Has, $script:cim and Q, ToDate and RefId before the first query.
+Test-Case 'the frame in its order: preferences, JStr and J, the sections with GB, Has, $script:cim, Q, ToDate and RefId first' {
+    function IndexOf($Statements, [scriptblock]$Predicate) {
+        for ($i = 0; $i -lt $Statements.Count; $i++) { if (& $Predicate $Statements[$i]) { return $i } }
+        return -1
+    }
+    function Assert-Order($Statements, $Order) {
+        for ($i = 0; $i -lt $Order.Count; $i++) {
+            $at = IndexOf $Statements $Order[$i][1]
+            Assert-True ($at -ge 0) "$($Order[$i][0]) not found"
+            if ($i -gt 0) { Assert-True ($at -gt $previous) "$($Order[$i][0]) comes before $($Order[$i - 1][0])" }
+            $previous = $at
+        }
+    }
+    function IsFunction([string]$Name) { return { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq $Name }.GetNewClosure() }
     $top = @($ast.EndBlock.Statements)
     Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $top[0].Extent.Text 'first statement'
     Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $top[1].Extent.Text 'second statement'
     Assert-True ($top[2].Extent.Text -match '^try \{ \[Console\]::OutputEncoding = \[System\.Text\.Encoding\]::UTF8 \} catch \{') 'third statement sets the UTF-8 output encoding in a try block'
-    function IndexOf([scriptblock]$Predicate) {
-        for ($i = 0; $i -lt $top.Count; $i++) { if (& $Predicate $top[$i]) { return $i } }
-        return -1
-    }
-    $order = @(
-        @('GB', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'GB' })),
-        @('Has', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Has' })),
-        @('$script:cim', (IndexOf { param($s) $s.Extent.Text -like '$script:cim =*' })),
-        @('$script:qerr', (IndexOf { param($s) $s.Extent.Text -like '$script:qerr =*' })),
-        @('Q', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'Q' })),
-        @('ToDate', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'ToDate' })),
-        @('RefId', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'RefId' })),
-        @('JStr', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'JStr' })),
-        @('J', (IndexOf { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq 'J' })),
-        @('the first query', (IndexOf { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
-    )
-    for ($i = 0; $i -lt $order.Count; $i++) {
-        Assert-True ($order[$i][1] -ge 0) "$($order[$i][0]) not found at the top level"
-        if ($i -gt 0) { Assert-True ($order[$i][1] -gt $order[$i - 1][1]) "$($order[$i][0]) comes before $($order[$i - 1][0])" }
-    }
+    $isWork = { param($s) $s -is [AssignmentStatementAst] -and "$($s.Left)" -eq '$vlWork' }
+    Assert-Order $top @(
+        @('JStr', (IsFunction 'JStr')),
+        @('J', (IsFunction 'J')),
+        @('$vlWork = { the sections }', $isWork),
+        @('BeginInvoke of the sections', { param($s) $s.Extent.Text -match 'BeginInvoke\(\)' }),
+        @('Write-Output', { param($s) $s.Extent.Text -like 'Write-Output *' }))
+    $work = @($top | Where-Object { & $isWork $_ })[0].Right.Expression.ScriptBlock.EndBlock.Statements
+    Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $work[0].Extent.Text 'first statement of the sections'
+    Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $work[1].Extent.Text 'second statement of the sections'
+    Assert-Order $work @(
+        @('GB', (IsFunction 'GB')),
+        @('Has', (IsFunction 'Has')),
+        @('$script:cim', { param($s) $s.Extent.Text -like '$script:cim =*' }),
+        @('$script:qerr', { param($s) $s.Extent.Text -like '$script:qerr =*' }),
+        @('Q', (IsFunction 'Q')),
+        @('ToDate', (IsFunction 'ToDate')),
+        @('RefId', (IsFunction 'RefId')),
+        @('the first query', { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
 }
 
 Test-Case 'privacy: hardware classes only, no serial, user, computer, label or product property, no other environment variable' {
@@ -262,8 +277,10 @@ Test-Case 'privacy: hardware classes only, no serial, user, computer, label or p
         'Win32_LogicalDiskToPartition', 'Win32_LogicalDisk', 'BatteryStaticData', 'BatteryFullChargedCapacity', 'BatteryCycleCount',
         'Win32_Tpm', 'Win32_PnPEntity', 'Win32_StartupCommand', 'MSAcpi_ThermalZoneTemperature', 'Win32_BIOS', 'AntiVirusProduct',
         'Win32_QuickFixEngineering'
+    # Q itself may ask again for the class it was given (on another route).
     Assert-None 'queries of other classes' (Find-Ast { param($n)
-            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) })
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' -and -not ($n.CommandElements[1] -is [StringConstantExpressionAst] -and $allowed -contains $n.CommandElements[1].Value) -and
+            -not ("$($n.CommandElements[1])" -eq '$class' -and @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Q' }).Count -gt 0) })
     $forbidden = '(?i)serial|^(IdentifyingNumber|UserName|User|CSName|DNSHostName|Domain|VolumeName|FileSystemLabel|Label|displayName|RegisteredOwner|RegisteredUser|ProductId|ProviderName|Command|Path|ProcessName|MainWindowTitle|ComputerName)$'
     Assert-None 'forbidden properties read' (Find-Ast { param($n) $n -is [MemberExpressionAst] -and $n.Member -is [StringConstantExpressionAst] -and $n.Member.Value -match $forbidden })
     Assert-None 'text naming a serial number' (Find-Ast { param($n) $n -is [StringConstantExpressionAst] -and $n.Value -match '(?i)serial' })

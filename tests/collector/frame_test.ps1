@@ -138,11 +138,15 @@ Test-Case 'ToDate: a date-time passes unchanged; null and malformed texts give n
 
 # ---- RefId ----
 
-Test-Case 'RefId: DeviceID from an object path text or a reference object' {
+# Key names in object paths are case-blind: Wine writes DeviceId.
+Test-Case 'RefId: DeviceID from an object path text (key in any letter case) or a reference object' {
     $cases = @(
         @($null, ''),
         @('\\PC\root\cimv2:Win32_DiskPartition.DeviceID="Disk #0, Partition #1"', 'Disk #0, Partition #1'),
         @('\\PC\root\cimv2:Win32_LogicalDisk.DeviceID="C:"', 'C:'),
+        @('\\WINE\root\cimv2:Win32_DiskPartition.DeviceId="Disk #0, Partition #0"', 'Disk #0, Partition #0'),
+        @('\\PC\root\cimv2:Win32_LogicalDisk.DEVICEID="C:"', 'C:'),
+        @('\\PC\root\cimv2:Win32_LogicalDisk.deviceid="i:"', 'i:'),
         @('\\PC\root\cimv2:Win32_DiskPartition.Name="Disk #0"', ''),
         @('', ''),
         @(([pscustomobject]@{ DeviceID = 'D:' }), 'D:'),
@@ -166,11 +170,17 @@ $global:VLQClasses = @{
     '\\.\root\cimv2:SELECT * FROM Win32_One WHERE N = 1' = @([pscustomobject]@{ N = 1 })
     '\\.\root\cimv2\Security\MicrosoftTpm:SELECT * FROM Win32_Tpm' = @([pscustomobject]@{ N = 4 })
 }
+# What Get-CimInstance throws instead of answering, when set.
+$global:VLCimThrows = $null
 function global:VLAnswer($kind, $class, $ns, $filter, $ea, $timeout) {
     [void]$VLQCalls.Add("$kind $class ns=$ns filter=$filter ea=$ea timeout=$timeout")
+    if ($global:VLCimThrows) { throw $global:VLCimThrows }
     $key = $class
     if ($ns) { $key = "${ns}:$class" }
-    if (-not $VLQClasses.ContainsKey($key)) { Write-Error "Invalid class $class" -ErrorAction $ea; return }
+    if (-not $VLQClasses.ContainsKey($key)) {
+        Write-Error -Exception ([Microsoft.Management.Infrastructure.CimException]::new("Invalid class $class")) -ErrorAction $ea
+        return
+    }
     foreach ($i in $VLQClasses[$key]) { $i }
 }
 function global:Get-CimInstance {
@@ -243,6 +253,38 @@ Test-Case 'Q: a failing query gives an empty array and qerr; none found leaves q
         $r = @(Q 'Win32_One')
         Assert-Equal 1 $r.Count "one instance (cim $cim)"
         Assert-Equal $false (Get-QErr) "qerr after a good query that follows a failed one (cim $cim)"
+    }
+}
+
+# CIM reports its ordinary failures (no such class, access denied, a
+# time-out) as CimException; any other failure is the CIM layer itself.
+Test-Case 'Q with CIM: a failure of the CIM layer itself sends that query and every later one down the WMI route' {
+    $cim = [Microsoft.Management.Infrastructure.CimException]
+    $cases = @(
+        @('a CimException (access denied)', { $cim::new('Access denied') }, $false),
+        @('a CimException inside another exception', { [System.Management.Automation.RuntimeException]::new('failed', $cim::new('Timed out')) }, $false),
+        @('a type that cannot initialise over a missing native library', {
+                [TypeInitializationException]::new('Microsoft.Management.Infrastructure.Native.ApplicationMethods', [DllNotFoundException]::new('mi.dll')) }, $true),
+        @('a missing native library', { [DllNotFoundException]::new('mi.dll') }, $true),
+        @('a missing assembly', { [System.IO.FileNotFoundException]::new('Microsoft.Management.Infrastructure') }, $true)
+    )
+    foreach ($c in $cases) {
+        Set-FrameState $true
+        $VLQCalls.Clear()
+        $global:VLCimThrows = & $c[1]
+        try { $first = @(Q 'Win32_One'); $firstErr = Get-QErr } finally { $global:VLCimThrows = $null }
+        $second = @(Q 'Win32_Two')
+        $routes = @($VLQCalls | ForEach-Object { $_.Split(' ')[0..1] -join ' ' }) -join ', '
+        if ($c[2]) {
+            Assert-Equal 1 $first.Count "instances after $($c[0])"
+            Assert-Equal $false $firstErr "qerr after $($c[0])"
+            Assert-Equal 'cim Win32_One, wmi \\.\root\cimv2, wmi \\.\root\cimv2' $routes "queries after $($c[0])"
+        } else {
+            Assert-Equal 0 $first.Count "instances after $($c[0])"
+            Assert-Equal $true $firstErr "qerr after $($c[0])"
+            Assert-Equal 'cim Win32_One, cim Win32_Two' $routes "queries after $($c[0])"
+        }
+        Assert-Equal 2 $second.Count "instances of the next query after $($c[0])"
     }
 }
 

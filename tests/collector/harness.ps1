@@ -172,13 +172,14 @@ function Get-CollectorScript([string]$Tool) {
     }
 }
 
-# The script's top-level functions, for tests of the frame's helpers.
+# The script's functions (those of its sections' runspace included), for
+# tests of the frame's helpers.
 function Get-ScriptFunctions([string]$ScriptText) {
     $tokens = $null; $errors = $null
     $ast = [System.Management.Automation.Language.Parser]::ParseInput($ScriptText, [ref]$tokens, [ref]$errors)
     if ($errors.Count -gt 0) { throw "the script does not parse: $($errors[0].Message)" }
     $defs = @{}
-    foreach ($f in $ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $false)) {
+    foreach ($f in $ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true)) {
         $defs[$f.Name] = $f.Extent.Text
     }
     return $defs
@@ -222,13 +223,26 @@ function Complete-Fixture([hashtable]$Fixture) {
     $defaults = @{
         Cim = $true; Classes = @{}; FailingClasses = @(); Registry = @{}; Commands = @{}
         FailingCommands = @(); Processes = @(); BatteryReport = $null; PowercfgFails = $false
-        Drive = 'off'; SystemDrive = 'C:'; Hung = @()
+        Drive = 'off'; SystemDrive = 'C:'; Hung = @(); Blocked = @(); CimBroken = $false
     }
     foreach ($k in $defaults.Keys) { if (-not $Fixture.ContainsKey($k)) { $Fixture[$k] = $defaults[$k] } }
     return $Fixture
 }
 
 $script:VLMocks = [System.IO.File]::ReadAllText((Join-Path $script:VLHere 'mocks.ps1'))
+
+# The runspaces the script made for its sections since $Before: each one is
+# waited for (a released source lets it end) and closed, so that none
+# outlives its run.
+function Close-ScriptRunspaces([int[]]$Before, [int]$Own) {
+    foreach ($r in @(Get-Runspace | Where-Object { $Before -notcontains $_.Id -and $_.Id -ne $Own })) {
+        $wait = [System.Diagnostics.Stopwatch]::StartNew()
+        while ($r.RunspaceAvailability -eq 'Busy' -and $wait.Elapsed.TotalSeconds -lt 60) { Start-Sleep -Milliseconds 20 }
+        $busy = $r.RunspaceAvailability -eq 'Busy'
+        $r.Dispose()
+        if ($busy) { throw "the script's runspace $($r.Id) still ran a minute after its sources were released" }
+    }
+}
 
 # Where the runs get their TEMP folders: a memory file system where there is
 # one, so that the real drive test (up to 256 MiB written through) is quick.
@@ -241,11 +255,15 @@ $script:VLTempRoot = Get-TempRoot
 
 # Runs the collector script for one fixture in a fresh runspace, the way the
 # launcher's shell command does ("Invoke-Expression $env:VL_SCAN_SCRIPT" at
-# the top level). Returns what it printed (standard output, and the lines
-# it wrote to standard error) and what the stand-ins saw. $Preset sets
-# script variables first: vlBudget and vlLimit, the script's time bounds.
+# the top level), with the stand-ins handed to it in the test-only preset
+# vlTest. Returns what it printed (standard output, and the lines it wrote
+# to standard error) and what the stand-ins saw. $Preset sets script
+# variables first: vlBudget, vlLimit and vlWait, the script's time bounds.
+# Sources that never return are released once the record is out.
 function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp, [hashtable]$Preset = @{}) {
     $fx = Complete-Fixture $Fixture
+    $log = [hashtable]::Synchronized(@{ Release = (New-Object System.Threading.ManualResetEvent $false) })
+    $before = @(Get-Runspace | ForEach-Object { $_.Id })
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
     $saved = @{ TEMP = $env:TEMP; SystemDrive = $env:SystemDrive; VL_SCAN_SCRIPT = $env:VL_SCAN_SCRIPT }
@@ -260,16 +278,10 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             $watcher.EnableRaisingEvents = $true
         }
         $rs.Open()
-        $rs.SessionStateProxy.SetVariable('VLFixture', $fx)
+        $rs.SessionStateProxy.SetVariable('vlTest', @{ Setup = $script:VLMocks; Fixture = $fx; Log = $log })
         foreach ($k in $Preset.Keys) { $rs.SessionStateProxy.SetVariable($k, $Preset[$k]) }
         $ps = [powershell]::Create()
         $ps.Runspace = $rs
-        [void]$ps.AddScript($script:VLMocks, $false)
-        [void]$ps.Invoke()
-        if ($ps.HadErrors) { throw "the stand-ins did not load: $($ps.Streams.Error[0])" }
-        $culture = $rs.SessionStateProxy.GetVariable('VLCulture')
-        if ($env:VL_TEST_CULTURE -and $culture -ne $env:VL_TEST_CULTURE) { throw "the script would run under the culture '$culture', not $env:VL_TEST_CULTURE" }
-        $ps.Commands.Clear()
 
         $env:TEMP = $temp
         $env:SystemDrive = $fx.SystemDrive
@@ -279,8 +291,14 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         $stderr = New-Object System.IO.StringWriter
         $savedError = [Console]::Error
         [Console]::SetError($stderr)
-        try { $out = $ps.Invoke() } finally { [Console]::SetError($savedError) }
-        $watch.Stop()
+        try {
+            $out = $ps.Invoke()
+            $watch.Stop()
+            [void]$log.Release.Set()
+            Close-ScriptRunspaces $before $rs.Id
+        } finally { [Console]::SetError($savedError) }
+        if (-not $log.ContainsKey('Culture')) { throw "the stand-ins did not load in the script's runspace: $($ps.Streams.Error | Select-Object -First 1)" }
+        if ($env:VL_TEST_CULTURE -and $log.Culture -ne $env:VL_TEST_CULTURE) { throw "the script ran under the culture '$($log.Culture)', not $env:VL_TEST_CULTURE" }
 
         $texts = @($out | ForEach-Object { if ($null -eq $_) { '<null>' } else { "$_" } })
         $other = @()
@@ -303,18 +321,18 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             OtherStreams = $other
             Leftovers = @(Get-ChildItem -LiteralPath $temp -Force | ForEach-Object { $_.Name })
             Temp = $temp
-            Calls = @($rs.SessionStateProxy.GetVariable('VLCalls'))
-            Sleeps = @($rs.SessionStateProxy.GetVariable('VLSleeps'))
-            Powercfg = @($rs.SessionStateProxy.GetVariable('VLPowercfg'))
-            Streams = @($rs.SessionStateProxy.GetVariable('VLStreams'))
+            Calls = @($log.Calls)
+            Sleeps = @($log.Sleeps)
+            Powercfg = @($log.Powercfg)
+            Streams = @($log.Streams)
             Seconds = $watch.Elapsed.TotalSeconds
             Errors = $errors
             Created = $created
             Markers = @($stderr.ToString().Split("`n") | ForEach-Object { $_.TrimEnd("`r") } | Where-Object { $_ -ne '' })
-            Clock = [double]$rs.SessionStateProxy.GetVariable('VLClock')
-            Starts = @($rs.SessionStateProxy.GetVariable('VLStarts'))
-            Unbounded = @($rs.SessionStateProxy.GetVariable('VLUnbounded'))
-            Kills = @($rs.SessionStateProxy.GetVariable('VLKills'))
+            Clock = [double]$log.Clock
+            Starts = @($log.Starts)
+            Unbounded = @($log.Unbounded)
+            Kills = @($log.Kills)
         }
     } finally {
         if ($null -ne $watcher) {
@@ -322,6 +340,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Remove-Event -SourceIdentifier $watchId -ErrorAction SilentlyContinue
             $watcher.Dispose()
         }
+        [void]$log.Release.Set()
         $rs.Dispose()
         foreach ($k in $saved.Keys) { [Environment]::SetEnvironmentVariable($k, $saved[$k]) }
         Remove-Item -LiteralPath $temp -Recurse -Force -ErrorAction SilentlyContinue

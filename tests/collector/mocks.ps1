@@ -1,17 +1,22 @@
 # Stand-ins for the Windows commands the collector script uses, defined as
-# functions (a function wins over a command of the same name). They answer
-# from the fixture in $VLFixture and log what they were asked:
-#   $VLCalls     one line per query or command call
-#   $VLSleeps    the milliseconds of each Start-Sleep (nothing really waits)
-#   $VLPowercfg  "file|arguments" of each powercfg.exe run
-#   $VLStreams   the arguments of each drive-test file stream, joined by |
-#   $VLClock     seconds on the stand-in clock: nothing really waits, but
-#                sleeps and sources that do not answer move it on; the
-#                script's own stopwatch reads it
-#   $VLStarts    "seconds|what" for each query, command and program started
-#   $VLUnbounded each wait without a time bound (a source that never
-#                answers would then hang the script)
-#   $VLKills     the programs ended by the script
+# functions (a function wins over a command of the same name). The script
+# loads them into the runspace where its sections run, from the test-only
+# preset $vlTest (Setup: this text; Fixture; Log: a synchronized table the
+# test reads afterwards). They answer from the fixture in $VLFixture and log
+# what they were asked in $VLLog:
+#   Calls     one line per query or command call
+#   Sleeps    the milliseconds of each Start-Sleep (nothing really waits)
+#   Powercfg  "file|arguments" of each powercfg.exe run
+#   Streams   the arguments of each drive-test file stream, joined by |
+#   Clock     seconds on the stand-in clock: nothing really waits, but
+#             sleeps and sources that do not answer move it on; the
+#             script's own stopwatch reads it
+#   Starts    "seconds|what" for each query, command and program started
+#   Unbounded each wait without a time bound (a source that never answers
+#             would then hang the script)
+#   Kills     the programs ended by the script
+#   Culture   the culture the sections run under
+#   Release   an event that the test sets to let Blocked sources return
 #
 # Fixture settings (see Complete-Fixture in harness.ps1):
 #   Cim             $true: Get-CimInstance exists; $false: only Get-WmiObject
@@ -26,28 +31,43 @@
 #   PowercfgFails   powercfg.exe exits with status 1 after writing its report
 #   Hung            sources that never answer: "Class" or "namespace:Class",
 #                   a command name, 'powercfg.exe', or '*' for every one
+#   Blocked         sources, named as for Hung, whose call truly never
+#                   returns, whatever its bound, until the test sets Release
+#   CimBroken       Get-CimInstance fails as a CIM layer that cannot start
+#                   does (a type that cannot initialise), and every later
+#                   call never returns, as under Wine
 #   Delay           seconds every other source takes to answer (0: at once)
 #   Drive           drive test: 'real', 'off' (the file cannot be created),
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
 #                   or 'read-fails' (the read-back cannot be opened)
 
-$global:VLCulture = [cultureinfo]::CurrentCulture.Name
-$global:VLCalls = New-Object System.Collections.ArrayList
-$global:VLSleeps = New-Object System.Collections.ArrayList
-$global:VLPowercfg = New-Object System.Collections.ArrayList
-$global:VLStreams = New-Object System.Collections.ArrayList
+if ($vlTest) {
+    $global:VLFixture = $vlTest.Fixture
+    $global:VLLog = $vlTest.Log
+} else {
+    $global:VLLog = [hashtable]::Synchronized(@{})
+}
+foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills') {
+    $VLLog[$name] = New-Object System.Collections.ArrayList
+    Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
+}
+$VLLog.Clock = 0.0
+$VLLog.Culture = [cultureinfo]::CurrentCulture.Name
+if (-not $VLLog.Release) { $VLLog.Release = New-Object System.Threading.ManualResetEvent $false }
 $global:VLSeq = @{}
-$global:VLClock = 0.0
-$global:VLStarts = New-Object System.Collections.ArrayList
-$global:VLUnbounded = New-Object System.Collections.ArrayList
-$global:VLKills = New-Object System.Collections.ArrayList
 
 # (Interpolation writes the seconds in the invariant culture.)
-function VLStart([string]$What) { [void]$VLStarts.Add("$($global:VLClock)|$What") }
+function VLStart([string]$What) { [void]$VLStarts.Add("$($VLLog.Clock)|$What") }
 
 function VLHung([string]$Key) {
     $hung = @($VLFixture.Hung)
     return ($hung -contains '*') -or ($hung -contains $Key)
+}
+
+# A call that never returns until the test lets it (and then fails).
+function VLBlock([string]$Key) {
+    [void]$VLCalls.Add("blocked $Key")
+    [void]$VLLog.Release.WaitOne()
 }
 
 # Whether source $Key answers within $Timeout seconds (0 or less: no bound,
@@ -55,19 +75,23 @@ function VLHung([string]$Key) {
 # bound when it takes longer. A source that never answers, waited for
 # without a bound, costs an hour.
 function VLTake([string]$Key, [double]$Timeout) {
+    if (@($VLFixture.Blocked) -contains $Key) {
+        VLBlock $Key
+        return $false
+    }
     $delay = 0.0
     if (VLHung $Key) { $delay = [double]::PositiveInfinity }
     elseif ($VLFixture.Delay) { $delay = [double]$VLFixture.Delay }
     if ($Timeout -le 0 -or $Timeout -gt 86400) {
         [void]$VLUnbounded.Add($Key)
-        $global:VLClock += [math]::Min($delay, 3600)
+        $VLLog.Clock += [math]::Min($delay, 3600)
         return -not [double]::IsInfinity($delay)
     }
     if ($delay -le $Timeout) {
-        $global:VLClock += $delay
+        $VLLog.Clock += $delay
         return $true
     }
-    $global:VLClock += $Timeout
+    $VLLog.Clock += $Timeout
     return $false
 }
 
@@ -77,6 +101,10 @@ function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Fil
     [void]$VLCalls.Add("$Kind $Class ns=$Namespace filter=$Filter")
     $key = $Class
     if ($Namespace) { $key = "${Namespace}:$Class" }
+    # A fixture written for CIM (namespaces with slashes) answers WMI's
+    # searcher too, where the script switches routes.
+    $slashed = $key.Replace('\', '/')
+    if (-not $VLFixture.Classes.ContainsKey($key) -and $VLFixture.Classes.ContainsKey($slashed)) { $key = $slashed }
     VLStart $key
     if (-not (VLTake $key $Timeout)) { return @{ Ok = $false } }
     if ($VLFixture.FailingClasses -contains $key -or -not $VLFixture.Classes.ContainsKey($key)) { return @{ Ok = $false } }
@@ -92,12 +120,20 @@ function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Fil
     return @{ Ok = $true; Items = @($v | Where-Object { $null -ne $_ }) }
 }
 
+# Refused queries fail as CIM reports them: with a CimException.
 if ($VLFixture.Cim) {
     function Get-CimInstance {
         [CmdletBinding()]
         param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
+        if ($VLFixture.CimBroken) {
+            [void]$VLCalls.Add("cim $ClassName ns=$Namespace filter=$Filter")
+            if ($VLLog.CimFailed) { VLBlock 'Get-CimInstance'; return }
+            $VLLog.CimFailed = $true
+            throw (New-Object System.TypeInitializationException 'Microsoft.Management.Infrastructure.Native.ApplicationMethods',
+                (New-Object System.DllNotFoundException 'Unable to load DLL ''mi.dll'''))
+        }
         $r = VLQuery 'cim' $ClassName $Namespace $Filter $OperationTimeoutSec
-        if (-not $r.Ok) { Write-Error "Invalid class $ClassName"; return }
+        if (-not $r.Ok) { Write-Error -Exception (New-Object Microsoft.Management.Infrastructure.CimException "Invalid class $ClassName"); return }
         foreach ($i in $r.Items) { $i }
     }
 }
@@ -295,17 +331,17 @@ function Get-Process {
 function Start-Sleep {
     param([Parameter(Position = 0)][int]$Seconds, [int]$Milliseconds)
     [void]$VLSleeps.Add($Milliseconds + 1000 * $Seconds)
-    $global:VLClock += $Milliseconds / 1000 + $Seconds
+    $VLLog.Clock += $Milliseconds / 1000 + $Seconds
 }
 
 # A stopwatch on the stand-in clock.
 function VLStopwatch {
     $w = [pscustomobject]@{ Base = $null; Stopped = $null }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Start -Value { $this.Base = $global:VLClock }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Stop -Value { $this.Stopped = $global:VLClock }
+    Add-Member -InputObject $w -MemberType ScriptMethod -Name Start -Value { $this.Base = $VLLog.Clock }
+    Add-Member -InputObject $w -MemberType ScriptMethod -Name Stop -Value { $this.Stopped = $VLLog.Clock }
     Add-Member -InputObject $w -MemberType ScriptProperty -Name Elapsed -Value {
         if ($null -eq $this.Base) { return [TimeSpan]::Zero }
-        $end = $global:VLClock
+        $end = $VLLog.Clock
         if ($null -ne $this.Stopped) { $end = $this.Stopped }
         [TimeSpan]::FromSeconds($end - $this.Base)
     }

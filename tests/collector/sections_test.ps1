@@ -151,7 +151,8 @@ $scenarios = @(
         }
         Checks = @(
             @{ Name = 'TPM: device id ACPI\MSFT0101 (any case) without a version in the name gives 2.0'; Expect = [ordered]@{ tpm = '"2.0"' } }
-            @{ Name = 'graphics: registry adapters that WMI does not list are dropped, with no fallback'; Expect = [ordered]@{ gpu = '[]' } }
+            @{ Name = 'graphics: no registry adapter under a name WMI lists, so Win32_VideoController instead'
+                Expect = [ordered]@{ gpu = '[{"name":"New Adapter","vram":1,"drv":""}]' } }
             @{ Name = 'battery: an empty report DesignCapacity keeps the WMI design'; Expect = [ordered]@{ bat = '{"design":0,"full":41000,"cycles":0,"charge":55}' } }
             @{ Name = 'letters: no lettered partition, so the WMI links (CIM references) build the map, buses from Win32_DiskDrive'
                 Expect = [ordered]@{ vols = '[{"l":"C:","gb":null,"free":null,"sys":true,"dt":3,"pok":true,"dn":"0","dbus":"SCSI"},{"l":"E:","gb":null,"free":null,"sys":false,"dt":2,"pok":true,"dn":"2","dbus":null}]' } }
@@ -241,6 +242,28 @@ $scenarios = @(
             @{ Name = 'TPM: device id acpi\msft0101 in lower case gives 2.0'; Expect = [ordered]@{ tpm = '"2.0"' } }
             @{ Name = 'graphics: registry names with i matched to WMI names in capitals'
                 Expect = [ordered]@{ gpu = '[{"name":"Intel Iris Xe","vram":null,"drv":""},{"name":"vid i","vram":null,"drv":""}]' } }
+        )
+    }
+    @{
+        # As Wine answers on the PowerShell 2.0 route: the display class key
+        # and WMI name the adapter apart, object paths write DeviceId.
+        Fixture = @{
+            Cim = $false
+            Classes = @{
+                'Win32_VideoController' = (O @{ Name = 'VideoController1'; AdapterRAM = [uint32]1073741824; DriverVersion = '31.0' })
+                'Win32_DiskDrive' = (O @{ Model = 'Wine Disk Drive'; InterfaceType = 'IDE'; Size = [uint64]1073741824; Status = 'OK'; Index = [uint32]0 })
+                'Win32_LogicalDiskToPartition' = @(
+                    (O @{ Antecedent = '\\WINE\root\cimv2:Win32_DiskPartition.DeviceId="Disk #0, Partition #0"'; Dependent = '\\WINE\root\cimv2:Win32_LogicalDisk.DeviceId="C:"' })
+                    (O @{ Antecedent = '\\WINE\root\cimv2:Win32_DiskPartition.DEVICEID="Disk #1, Partition #0"'; Dependent = '\\WINE\root\cimv2:Win32_LogicalDisk.deviceid="d:"' }))
+                'Win32_LogicalDisk' = @((O @{ DeviceID = 'C:'; DriveType = [uint32]3 }), (O @{ DeviceID = 'D:'; DriveType = [uint32]3 }))
+            }
+            Registry = @{ "$classKey\0000" = @{ DriverDesc = 'Wine Adapter'; 'HardwareInformation.qwMemorySize' = [int64]2147483648 } }
+        }
+        Checks = @(
+            @{ Name = 'graphics: the one registry adapter is not under the name WMI lists, so Win32_VideoController instead'
+                Expect = [ordered]@{ gpu = '[{"name":"VideoController1","vram":1,"drv":"31.0"}]' } }
+            @{ Name = 'letters: object paths with DeviceId in any letter case link the letters to their drives'
+                Expect = [ordered]@{ vols = '[{"l":"C:","gb":null,"free":null,"sys":true,"dt":3,"pok":true,"dn":"0","dbus":"IDE"},{"l":"D:","gb":null,"free":null,"sys":false,"dt":3,"pok":true,"dn":"1","dbus":null}]' } }
         )
     }
     @{
