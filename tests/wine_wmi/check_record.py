@@ -3,7 +3,8 @@
 
     check_record.py --route NAME --run OUT --facts FACTS.tsv --limit SECONDS
 
-OUT is run_collector.sh's output stem (OUT.json, OUT.status, OUT.seconds),
+OUT is run_collector.sh's output stem (OUT.json, OUT.status, OUT.seconds,
+OUT.record_seconds),
 FACTS.tsv what facts.vbs printed in the same prefix. The record is read
 strictly (one line, strict JSON, the 13 keys), then each fact Wine's WMI or
 this machine gives is compared with the record, never with a value typed in
@@ -140,11 +141,23 @@ def read(path):
         return f.read()
 
 
-def check_shape(c, route, run):
+def check_shape(c, route, run, limit):
     status = read(run + ".status").decode().strip()
     seconds = float(read(run + ".seconds"))
-    c.check(f"{route}: the shell ended by itself with status 0", status == "0",
+    try:
+        record_seconds = float(read(run + ".record_seconds"))
+    except FileNotFoundError:
+        record_seconds = None
+    # As the launcher takes it: a shell that goes on running after its whole
+    # record line is ended after a grace and the record used.
+    c.check(f"{route}: the shell ended with status 0, or went on after its whole record",
+            status == "0" or status == "grace",
             f"status {status} after {seconds:.0f} s" + (" (killed at the limit)" if status == "124" else ""))
+    if status == "grace":
+        print(f"note  {route}: the shell went on running after its record and was ended after the grace")
+    c.check(f"{route}: a whole record line within {limit:.0f} s",
+            record_seconds is not None and record_seconds <= limit,
+            "none" if record_seconds is None else f"after {record_seconds:.1f} s")
     raw = read(run + ".json")
     c.check(f"{route}: the record is ASCII", all(b < 128 for b in raw), "non-ASCII bytes")
     text = raw.decode("ascii", errors="replace")
@@ -298,9 +311,7 @@ def main(argv):
 
     c = Checks()
     facts, _ = read_facts(args.facts)
-    record, seconds = check_shape(c, args.route, args.run)
-    c.check(f"{args.route}: a complete record within {args.limit:.0f} s", record is not None
-            and seconds <= args.limit, f"{seconds:.1f} s")
+    record, seconds = check_shape(c, args.route, args.run, args.limit)
     if record is not None and set(record) == KEYS:
         # When the record was written: near enough to when uptime was read.
         started = datetime.datetime.fromtimestamp(os.path.getmtime(args.run + ".json"), datetime.timezone.utc)

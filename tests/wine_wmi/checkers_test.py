@@ -96,6 +96,8 @@ class RecordChecks(unittest.TestCase):
         run = os.path.join(self.folder.name, "run")
         with open(run + ".json", "w", newline="") as f:
             f.write(output)
+        with open(run + ".record_seconds", "w") as f:
+            f.write(seconds + "\n")
         with open(run + ".status", "w") as f:
             f.write(status + "\n")
         with open(run + ".seconds", "w") as f:
@@ -106,8 +108,10 @@ class RecordChecks(unittest.TestCase):
         return code, [line for line in printed.getvalue().splitlines() if line.startswith("FAIL")]
 
     def test_a_record_that_matches_its_facts_passes(self):
-        code, failed = self.run_checks(json.dumps(good_record(self.threads, self.memory)) + "\r\n")
-        self.assertEqual((code, failed), (0, []))
+        record = json.dumps(good_record(self.threads, self.memory)) + "\r\n"
+        for status in ("0", "grace"):  # the launcher ends a shell that hangs after its record
+            with self.subTest(status):
+                self.assertEqual(self.run_checks(record, status=status), (0, []))
 
     def test_each_fault_fails_the_check_that_names_it(self):
         cases = [
@@ -156,7 +160,8 @@ class RecordChecks(unittest.TestCase):
     def test_a_shell_killed_or_late_fails(self):
         record = json.dumps(good_record(self.threads, self.memory)) + "\n"
         for name, status, seconds, check in [("killed at the limit", "124", "240.0", "status 0"),
-                                             ("too late", "0", "200.0", "a complete record within")]:
+                                             ("ended by an error", "1", "20.0", "status 0"),
+                                             ("too late", "0", "200.0", "a whole record line within")]:
             with self.subTest(name):
                 code, failed = self.run_checks(record, status=status, seconds=seconds)
                 self.assertEqual(code, 1)
