@@ -295,9 +295,10 @@ def empty(value, absent):
 def check_absent(c, route, record):
     for path, absent, reason in EXPECTED_ABSENT:
         values = member(record, path)
-        filled = [v for v in values if not empty(v, absent)]
-        c.check(f"{route}: {path} stays empty ({reason})", not filled,
-                f"now filled: {filled}; move it to the checked fields")
+        other = [v for v in values if not empty(v, absent)]
+        shown = "absent" if absent is MISSING else json.dumps(absent)
+        c.check(f"{route}: {path} stays {shown} ({reason})", not other,
+                f"now {other}; if Wine gives it now, move it to the checked fields")
 
 
 def main(argv):

@@ -127,10 +127,10 @@ class RecordChecks(unittest.TestCase):
             ("uptime", lambda r: r.update(up=9.0), "up as the hours"),
             ("firmware year", lambda r: r["m"].update(biosYear=2013), "m.biosYear"),
             ("a volume left out", lambda r: r.update(vols=[]), "volumes: the local letters"),
-            ("load now measured", lambda r: r["m"].update(cpuLoad=5), "m.cpuLoad stays empty"),
-            ("a TPM now found", lambda r: r.update(tpm="2.0"), "tpm stays empty"),
-            ("Secure Boot now read", lambda r: r.update(sb=False), "sb stays empty"),
-            ("a drive's health now read", lambda r: r["disks"][0].update(health="OK"), "disks[].health stays empty"),
+            ("load now measured", lambda r: r["m"].update(cpuLoad=5), "m.cpuLoad stays absent"),
+            ("a TPM now found", lambda r: r.update(tpm="2.0"), "tpm stays \"none\""),
+            ("Secure Boot now read", lambda r: r.update(sb=False), "sb stays null"),
+            ("a drive's health now read", lambda r: r["disks"][0].update(health="OK"), "disks[].health stays \"\""),
             ("a record key missing", lambda r: r.pop("hw"), "exactly the 13 keys"),
         ]
         for name, change, check in cases:
