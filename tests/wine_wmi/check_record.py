@@ -4,8 +4,7 @@
     check_record.py --route NAME --run OUT --facts FACTS.tsv --limit SECONDS
 
 OUT is run_collector.sh's output stem (OUT.json, OUT.status, OUT.seconds,
-OUT.record_seconds),
-FACTS.tsv what facts.vbs printed in the same prefix. The record is read
+OUT.record_seconds), FACTS.tsv what facts.vbs printed in the same prefix. The record is read
 strictly (one line, strict JSON, the 13 keys), then each fact Wine's WMI or
 this machine gives is compared with the record, never with a value typed in
 here. Fields Wine cannot provide are listed in EXPECTED_ABSENT with their
@@ -20,14 +19,13 @@ import os
 import re
 import sys
 
-from checks import Checks, gb, missing
+from checks import MISSING, Checks, gb
 
 KEYS = {"sys", "os", "cpu", "ram", "gpu", "disks", "vols", "bat", "sb", "tpm", "up", "m", "hw"}
 
 # What Wine leaves empty, with the reason. A path "a.b" names a member,
 # "a[].b" that member in every entry of the list a; MISSING stands for a
 # member that must not be there at all.
-MISSING = missing
 EXPECTED_ABSENT = [
     ("sys.family", "", "Wine's Win32_ComputerSystem has no SystemFamily"),
     ("sys.pcType", 0, "Wine's Win32_ComputerSystem has no PCSystemType"),
@@ -53,9 +51,9 @@ EXPECTED_ABSENT = [
 
 
 def read_facts(path):
-    """{class: [{property: text} per instance]} (registry values as class
-    "registry", one instance) and {class: error number}."""
-    instances, errors = {}, {}
+    """{class: [{property: text} per instance]}, registry values as class
+    "registry" with one instance; a class that could not be asked has none."""
+    instances = {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             parts = line.rstrip("\r\n").split("\t", 3)
@@ -63,14 +61,13 @@ def read_facts(path):
                 continue
             cls, index, prop, value = parts
             if prop == "error":
-                errors[cls] = value
                 continue
             rows = instances.setdefault(cls, [])
             position = 0 if index == "-" else int(index)
             while len(rows) <= position:
                 rows.append({})
             rows[position][prop] = value
-    return instances, errors
+    return instances
 
 
 def strict_json(text):
@@ -91,10 +88,10 @@ def member(record, path):
     head, _, rest = path.partition("[].")
     value = record
     for key in head.split("."):
-        value = value.get(key, missing) if isinstance(value, dict) else missing
+        value = value.get(key, MISSING) if isinstance(value, dict) else MISSING
     if not rest:
         return [value]
-    return [member(entry, rest)[0] for entry in value] if isinstance(value, list) else [missing]
+    return [member(entry, rest)[0] for entry in value] if isinstance(value, list) else [MISSING]
 
 
 def wmi_date(text):
@@ -311,7 +308,7 @@ def main(argv):
     args = ap.parse_args(argv)
 
     c = Checks()
-    facts, _ = read_facts(args.facts)
+    facts = read_facts(args.facts)
     record, seconds = check_shape(c, args.route, args.run, args.limit)
     if record is not None and set(record) == KEYS:
         # When the record was written: near enough to when uptime was read.

@@ -4,7 +4,7 @@ and the exit status of the whole."""
 import json
 
 # A member that is not there at all, as distinct from null.
-missing = object()
+MISSING = object()
 
 
 def gb(value):

@@ -19,7 +19,7 @@ import os
 import re
 import sys
 
-from checks import Checks, missing
+from checks import Checks, MISSING
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import payload_schema  # noqa: E402
@@ -107,15 +107,15 @@ def main(argv):
     exe_members, native_members = split(exe), split(native)
 
     def shown(value):
-        return "(absent)" if value is missing else json.dumps(value)
+        return "(absent)" if value is MISSING else json.dumps(value)
 
     differing = []
     for path in sorted(set(exe_members) | set(native_members)):
-        a, b = exe_members.get(path, missing), native_members.get(path, missing)
+        a, b = exe_members.get(path, MISSING), native_members.get(path, MISSING)
         nature = BY_NATURE.get(path.split("#")[0])
         if nature is not None:
             c.check(f"exe = native: {path} (by presence and range)",
-                    a is not missing and b is not missing and nature(a, b),
+                    a is not MISSING and b is not MISSING and nature(a, b),
                     f"exe {shown(a)}, native {shown(b)}")
         elif shown(a) != shown(b):
             differing.append(f"{path}: exe {shown(a)}, native {shown(b)}")
