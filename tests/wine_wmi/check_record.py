@@ -261,8 +261,13 @@ def check_facts(c, route, record, facts, started):
     if release is not None:
         c.equal(f"{route}: m.biosYear from Win32_BIOS", release.astimezone().year, m.get("biosYear", "(absent)"))
 
-    installed = [hotfix_date(h.get("InstalledOn")) for h in facts.get("Win32_QuickFixEngineering", [])]
-    installed = [d for d in installed if d is not None and d <= started.astimezone().date()]
+    texts = [h["InstalledOn"] for h in facts.get("Win32_QuickFixEngineering", []) if h.get("InstalledOn")]
+    unread = [t for t in texts if hotfix_date(t) is None]
+    if unread:
+        c.check(f"{route}: the facts' hot-fix dates read as dates", False,
+                f"{unread} is no date or could be two; teach hotfix_date this form")
+    installed = [hotfix_date(t) for t in texts if t not in unread]
+    installed = [d for d in installed if d <= started.astimezone().date()]
     if installed:
         # Whole days since the newest one's local midnight; the run may
         # straddle a midnight.

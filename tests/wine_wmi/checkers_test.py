@@ -141,6 +141,15 @@ class RecordChecks(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
 
+    def test_a_hotfix_date_the_facts_cannot_pin_down_fails_rather_than_drops_the_check(self):
+        with open(self.facts) as f:
+            text = f.read()
+        with open(self.facts, "w") as f:
+            f.write(text.replace("22/2/2022", "5/1/2024"))
+        code, failed = self.run_checks(json.dumps(good_record(self.threads, self.memory)) + "\n")
+        self.assertEqual(code, 1)
+        self.assertTrue(any("hot-fix dates read as dates" in line for line in failed), failed)
+
     def test_the_output_must_be_one_line_of_strict_json(self):
         record = json.dumps(good_record(self.threads, self.memory))
         cases = [
