@@ -5,7 +5,7 @@ math(EXPR size "${hexlen} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
 file(WRITE ${OUTPUT}.tmp
-"// Generated from scan/main/scan_script.ps1; do not edit.\n"
+"// Generated from the collector script; do not edit.\n"
 "#include \"scan/main/scan_script.h\"\n\n"
 "namespace velmora {\n"
 "namespace {\n"

@@ -1,29 +1,10 @@
 #include "scan/main/progress_line.h"
 
-#include <array>
 #include <cstdio>
-#include <utility>
 
 namespace velmora {
 
 namespace {
-
-// The collector's steps, in the order it takes them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSteps{{
-    {"system", "the model, Windows and processor"},
-    {"graphics", "the graphics card"},
-    {"drives", "the drives"},
-    {"battery", "the battery"},
-    {"security", "the security settings"},
-    {"load", "the processor load"},
-    {"memory", "memory use"},
-    {"startup", "the startup programs"},
-    {"disk-speed", "drive speed (a 5-second test)"},
-    {"temperature", "the temperature"},
-    {"updates", "Windows updates"},
-    {"firmware", "the firmware"},
-    {"protection", "virus protection"},
-}};
 
 constexpr std::string_view kMarker = "VL-STEP ";
 // Beyond the collector's own time limit; it only keeps the line short.
@@ -32,7 +13,7 @@ constexpr int kLongestShown = 99 * 60 + 59;
 }  // namespace
 
 std::string_view stepPhrase(std::string_view step) {
-    for (const auto& [name, phrase] : kSteps)
+    for (const auto& [name, phrase] : kCollectorSteps)
         if (name == step) return phrase;
     return {};
 }

@@ -2,11 +2,35 @@
 // which lines of the collector's standard error move it on.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
 
 namespace velmora {
+
+// The collector's steps, in the order it takes them: the name in its line
+// "VL-STEP <name>" and what the progress line says meanwhile. The collector
+// script's steps are held to this list by a unit test.
+struct CollectorStep {
+    std::string_view name;
+    std::string_view phrase;
+};
+inline constexpr std::array<CollectorStep, 13> kCollectorSteps{{
+    {"system", "the model, Windows and processor"},
+    {"graphics", "the graphics card"},
+    {"drives", "the drives"},
+    {"battery", "the battery"},
+    {"security", "the security settings"},
+    {"load", "the processor load"},
+    {"memory", "memory use"},
+    {"startup", "the startup programs"},
+    {"disk-speed", "drive speed (a 5-second test)"},
+    {"temperature", "the temperature"},
+    {"updates", "Windows updates"},
+    {"firmware", "the firmware"},
+    {"protection", "virus protection"},
+}};
 
 // What the collector is checking at the step it names ("drives" gives
 // "the drives"); empty for a name it never writes.

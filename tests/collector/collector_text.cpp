@@ -2,10 +2,13 @@
 //   velmora_collector_text script OUT_FILE   the script exactly as embedded
 //   velmora_collector_text shell-arguments   the launcher's shell arguments,
 //                                            one a line
+//   velmora_collector_text steps             the names of the collector's
+//                                            steps, one a line, in order
 #include <cstdio>
 #include <cstring>
 
 #include "scan/main/collector_command.h"
+#include "scan/main/progress_line.h"
 #include "scan/main/scan_script.h"
 
 namespace {
@@ -13,7 +16,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: velmora_collector_text script OUT_FILE\n"
-                 "       velmora_collector_text shell-arguments\n");
+                 "       velmora_collector_text shell-arguments\n"
+                 "       velmora_collector_text steps\n");
     return 2;
 }
 
@@ -34,6 +38,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "script") == 0) return writeScript(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "shell-arguments") == 0) {
         for (const auto& arg : velmora::shellArguments()) std::printf("%s\n", arg.c_str());
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "steps") == 0) {
+        for (const auto& step : velmora::kCollectorSteps)
+            std::printf("%.*s\n", static_cast<int>(step.name.size()), step.name.data());
         return 0;
     }
     return usage();

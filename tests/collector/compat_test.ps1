@@ -4,9 +4,12 @@
 # that PowerShell 2.0 would not count or index are caught in the text.
 using namespace System.Management.Automation.Language
 
+# Written: the build's collector/scan_script.ps1; the rest: the script's
+# parts in the order the build joins them.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
-    [Parameter(Mandatory = $true)][string]$Source
+    [Parameter(Mandatory = $true)][string]$Written,
+    [Parameter(Mandatory = $true, ValueFromRemainingArguments = $true)][string[]]$Parts
 )
 
 . (Join-Path $PSScriptRoot 'harness.ps1')
@@ -31,17 +34,49 @@ function Get-Ancestors($node) {
     return $list
 }
 
-Test-Case 'the embedded text is the source file, byte for byte' {
-    $src = [System.IO.File]::ReadAllBytes($Source)
-    $emb = [System.Text.Encoding]::ASCII.GetBytes($text)
-    Assert-Equal $src.Length $emb.Length 'length in bytes'
-    for ($i = 0; $i -lt $src.Length; $i++) { if ($src[$i] -ne $emb[$i]) { throw "first difference at byte $i" } }
+$source = -join @($Parts | ForEach-Object { [System.IO.File]::ReadAllText($_) })
+
+Test-Case 'the build writes the embedded text, byte for byte, to collector/scan_script.ps1' {
+    $file = [System.IO.File]::ReadAllBytes($Written)
+    $embedded = [System.Text.Encoding]::ASCII.GetBytes($text)
+    Assert-Equal $embedded.Length $file.Length 'length in bytes'
+    for ($i = 0; $i -lt $file.Length; $i++) { if ($file[$i] -ne $embedded[$i]) { throw "first difference at byte $i" } }
+}
+
+# The program carries the joined parts without their comments and
+# indentation; the opening comment block, the script's promises, stays whole.
+Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation' {
+    function Get-Tokens([string]$Text) {
+        $t = $null; $e = $null
+        [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
+        $kept = New-Object System.Collections.Generic.List[string]
+        foreach ($token in $t) {
+            if ($token.Kind -eq 'Comment') { continue }
+            if ($token.Kind -eq 'NewLine' -and ($kept.Count -eq 0 -or $kept[$kept.Count - 1] -eq 'NewLine')) { continue }
+            $kept.Add($(if ($token.Kind -eq 'NewLine') { 'NewLine' } else { "$($token.Kind) $($token.Text)" }))
+        }
+        return $kept
+    }
+    $want = Get-Tokens $source
+    $got = Get-Tokens $text
+    for ($i = 0; $i -lt [math]::Min($want.Count, $got.Count); $i++) {
+        if ($want[$i] -cne $got[$i]) { throw "token $i differs: source '$($want[$i])', embedded '$($got[$i])'" }
+    }
+    Assert-Equal $want.Count $got.Count 'tokens'
+    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
+    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
+    $lines = $text.Substring($header.Length).Split("`n")
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s*#' }) -join ' | ') 'comment lines after the opening block'
+    Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s' }) -join ' | ') 'lines with leading white space'
+    Assert-Equal 1 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the end after the last line break)'
 }
 
 Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
-    $bytes = [System.IO.File]::ReadAllBytes($Source)
-    $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
-    if ($bad.Count -gt 0) { throw "bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    foreach ($part in $Parts) {
+        $bytes = [System.IO.File]::ReadAllBytes($part)
+        $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
+        if ($bad.Count -gt 0) { throw "${part}: bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
+    }
     Write-Host "        the script has $($text.Length) characters"
     Assert-True ($text.Length -lt 32767) "the script has $($text.Length) characters"
 }
@@ -223,6 +258,11 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
             if ("$($n.Member)" -eq 'OutputEncoding') { return $false }
             $inStep = @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Step' }).Count -gt 0
             return -not ("$($n.Member)" -eq 'Error' -and $n.Parent -is [InvokeMemberExpressionAst] -and "$($n.Parent.Member)" -eq 'WriteLine' -and $inStep) })
+    # Progress lines name their step literally (a unit test holds the names
+    # to the program's list).
+    Assert-None 'Step without a literal name of lower-case letters and hyphens' (Find-Ast { param($n)
+            $n -is [CommandAst] -and $n.GetCommandName() -eq 'Step' -and -not ($n.CommandElements.Count -eq 2 -and
+                $n.CommandElements[1] -is [StringConstantExpressionAst] -and $n.CommandElements[1].Value -cmatch '^[a-z][a-z-]*$') })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]

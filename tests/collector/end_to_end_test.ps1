@@ -11,6 +11,7 @@ param(
 . (Join-Path $PSScriptRoot 'harness.ps1')
 
 $text = Get-CollectorScript $Tool
+$stepMarkers = @(Get-CollectorSteps $Tool | ForEach-Object { "VL-STEP $_" }) -join ' | '
 $work = Join-Path ([System.IO.Path]::GetTempPath()) ('vl-e2e-' + [guid]::NewGuid().ToString('N'))
 [void](New-Item -ItemType Directory -Path $work)
 
@@ -134,8 +135,7 @@ echo 'Battery life report saved.'
     }
     Test-Case 'launch form: standard error holds the progress lines, one per section, and nothing else' {
         $lines = @($launch.Err.Split("`n") | ForEach-Object { $_.TrimEnd("`r") } | Where-Object { $_ -ne '' })
-        $sections = 'system graphics drives battery security load memory startup disk-speed temperature updates firmware protection'
-        Assert-Equal ((($sections -split ' ') | ForEach-Object { "VL-STEP $_" }) -join ' | ') ($lines -join ' | ') 'standard error'
+        Assert-Equal $stepMarkers ($lines -join ' | ') 'standard error'
     }
     Test-Case 'launch form: a powercfg.exe that never ends is ended after the bound, and the record is printed without its report' {
         if ($hung.Status -ne 0) { throw "exit status $($hung.Status); standard error:`n$($hung.Err)" }

@@ -172,6 +172,13 @@ function Get-CollectorScript([string]$Tool) {
     }
 }
 
+# The names of the collector's steps, in order, as the program knows them.
+function Get-CollectorSteps([string]$Tool) {
+    $steps = @(& $Tool steps)
+    if ($LASTEXITCODE -ne 0 -or $steps.Count -eq 0) { throw "velmora_collector_text steps failed with status $LASTEXITCODE" }
+    return $steps
+}
+
 # The script's functions (those of its sections' runspace included), for
 # tests of the frame's helpers.
 function Get-ScriptFunctions([string]$ScriptText) {

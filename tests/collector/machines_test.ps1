@@ -7,6 +7,7 @@ param([Parameter(Mandatory = $true)][string]$Tool)
 . (Join-Path $PSScriptRoot 'harness.ps1')
 
 $text = Get-CollectorScript $Tool
+$stepMarkers = @(Get-CollectorSteps $Tool | ForEach-Object { "VL-STEP $_" }) -join ' | '
 
 function Assert-NoBait($Run) {
     $found = [regex]::Matches($Run.Text, 'BAIT-[A-Z-]+') | ForEach-Object { $_.Value } | Sort-Object -Unique
@@ -32,8 +33,7 @@ Test-Case 'Windows 11 laptop: battery report asked once, from the powercfg.exe o
     Assert-Equal 0 $w11.Kills.Count 'programs ended by the script'
 }
 Test-Case 'Windows 11 laptop: a progress line on standard error at the start of each section, in order' {
-    $sections = 'system graphics drives battery security load memory startup disk-speed temperature updates firmware protection'
-    Assert-Equal ((($sections -split ' ') | ForEach-Object { "VL-STEP $_" }) -join ' | ') ($w11.Markers -join ' | ') 'standard error'
+    Assert-Equal $stepMarkers ($w11.Markers -join ' | ') 'standard error'
 }
 Test-Case 'Windows 11 laptop: three load readings with 900 ms between them' {
     Assert-Equal '900 900' ($w11.Sleeps -join ' ') 'waits'

@@ -16,15 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Every name the collector writes, as it writes them.
-constexpr const char* kCollectorSteps[] = {
-    "system", "graphics", "drives",      "battery", "security", "load",      "memory",
-    "startup", "disk-speed", "temperature", "updates", "firmware", "protection"};
-
 TEST(ProgressLine, EveryStepHasAPhraseThatFitsOnTheLine) {
-    for (const char* step : kCollectorSteps) {
-        const std::string_view phrase = stepPhrase(step);
-        ASSERT_FALSE(phrase.empty()) << step;
+    for (const auto& step : kCollectorSteps) {
+        const std::string_view phrase = stepPhrase(step.name);
+        ASSERT_EQ(phrase, step.phrase) << step.name;
         for (const auto elapsed : {0s, 59s, 3600s, 100000s}) {
             const std::string text = progressText(phrase, elapsed);
             EXPECT_LT(text.size(), 79u) << text;

@@ -1,0 +1,78 @@
+# Velmora hardware check: collector.
+#
+# What this script promises:
+#  1. It reads hardware and health information only.
+#  2. It never reads the user's files, user names or the computer's name. It
+#     never reports a serial number, and no section asks for a serial-number
+#     property.
+#  3. The computer's hardware identifier is the SMBIOS UUID, or Windows'
+#     MachineGuid as a fallback. It goes to the Velmora program only, which
+#     turns it into a one-way code before anything leaves this computer, so
+#     that the results site can recognise the same computer again.
+#  4. It runs on Windows PowerShell 2.0 (Windows 7) up to 5.1 (Windows 10/11).
+#  5. Whatever this Windows version does not offer is left out of the record;
+#     the results site shows such items as "not checked".
+#
+# Output: one line of JSON on standard output and nothing else. Every value
+# that is not wanted is discarded ($null = ..., [void]), the script never calls
+# exit, and errors stay silent. Only PowerShell 2.0 syntax is used; newer
+# commands are called only after a check with Has. Standard error gets one
+# progress line per section; every wait has a time bound (see Left), and the
+# sections run beside the thread that prints the record (see $vlWork).
+
+$ErrorActionPreference = 'SilentlyContinue'
+$ProgressPreference = 'SilentlyContinue'
+try { [Console]::OutputEncoding = [System.Text.Encoding]::UTF8 } catch { }
+
+# Time bounds, in seconds. The program waits 240 s for the record. No query,
+# command or program waits longer than vlLimit, none starts after vlBudget,
+# and the record is printed with what was read at the latest vlWait after
+# the sections began, even if a call never returns. (Only the collector's
+# tests set them beforehand, to try small bounds.)
+if (-not $script:vlBudget) { $script:vlBudget = 150 }
+if (-not $script:vlLimit) { $script:vlLimit = 20 }
+if (-not $script:vlWait) { $script:vlWait = $script:vlBudget + 5 }
+
+# JSON text, pure ASCII: everything outside 32..126 as a \u escape.
+function JStr($s) {
+    $t = ''
+    if ($null -ne $s) { $t = "$s" }
+    $w = New-Object System.Text.StringBuilder
+    [void]$w.Append('"')
+    foreach ($ch in $t.ToCharArray()) {
+        $c = [int]$ch
+        if ($c -eq 34) { [void]$w.Append('\"') }
+        elseif ($c -eq 92) { [void]$w.Append('\\') }
+        elseif ($c -lt 32 -or $c -gt 126) { [void]$w.Append('\u' + $c.ToString('x4')) }
+        else { [void]$w.Append($ch) }
+    }
+    [void]$w.Append('"')
+    return $w.ToString()
+}
+
+# JSON value. Texts before enumerables and dictionaries before other
+# enumerables: texts and dictionaries are enumerable too.
+function J($v) {
+    if ($null -eq $v) { return 'null' }
+    if ($v -is [bool]) { if ($v) { return 'true' } else { return 'false' } }
+    if ($v -is [string] -or $v -is [char]) { return JStr $v }
+    if ($v -is [System.Collections.IDictionary]) {
+        $parts = @()
+        foreach ($de in $v.GetEnumerator()) { $parts += (JStr "$($de.Key)") + ':' + (J $de.Value) }
+        return '{' + ($parts -join ',') + '}'
+    }
+    if ($v -is [System.Collections.IEnumerable]) {
+        $parts = @()
+        foreach ($e in $v) { $parts += (J $e) }
+        return '[' + ($parts -join ',') + ']'
+    }
+    if ($v -is [double] -or $v -is [single]) {
+        $d = [double]$v
+        if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
+        return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
+    }
+    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
+        return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
+    }
+    return JStr "$v"
+}

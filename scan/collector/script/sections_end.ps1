@@ -1,0 +1,2 @@
+# The end of the sections' code (sections_begin.ps1).
+}
