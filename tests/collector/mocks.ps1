@@ -120,6 +120,18 @@ function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Fil
     return @{ Ok = $true; Items = @($v | Where-Object { $null -ne $_ }) }
 }
 
+# The shell's own type data covers InstalledOn of Win32_QuickFixEngineering
+# with a reading of the raw text that is month-first whatever the culture:
+# so for the instances update_age_test.ps1 makes (VLWmiInstance, the raw
+# values in CimInstanceProperties or Properties), as on Windows.
+if ('VLWmiInstance' -as [type]) {
+    Update-TypeData -TypeName VLWmiInstance -MemberType ScriptProperty -MemberName InstalledOn -Force -Value {
+        $raw = $this.CimInstanceProperties
+        if ($null -eq $raw) { $raw = $this.Properties }
+        [datetime]::Parse($raw['InstalledOn'].Value, [System.Globalization.DateTimeFormatInfo]::new())
+    }
+}
+
 # Refused queries fail as CIM reports them: with a CimException.
 if ($VLFixture.Cim) {
     function Get-CimInstance {
