@@ -59,11 +59,11 @@ function Step($name) {
 }
 
 $script:cim = Has 'Get-CimInstance'
-# CIM stands on its native client, mi.dll (in Windows 8 and later, and in
-# WMF 3.0 with PowerShell 3.0 on Windows 7). Without it the first CIM call
-# fails, and under Wine, which has none, the thread that saw it fail hangs
-# or ends the shell at one of its next exceptions: WMI's own route then,
-# untried.
+# CIM stands on its native client, mi.dll (part of Windows 8 and later, and
+# of WMF 3.0, which brings PowerShell 3.0 to Windows 7). Where it is missing
+# CIM cannot start, and under Wine, which has none, the thread that saw it
+# fail hangs or ends the shell at one of its next exceptions: WMI's own
+# route from the start then.
 if (-not (Test-Path -LiteralPath ([Environment]::SystemDirectory + '\mi.dll'))) { $script:cim = $false }
 $script:qerr = $false
 
