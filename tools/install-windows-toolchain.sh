@@ -7,10 +7,12 @@
 # (tools/install-emulation.sh). osslsigncode and openssl sign the program and
 # make the tests' throwaway signing certificate. tmux gives a Windows program a
 # console under Wine (the progress line's test). python3-pefile reads the
-# built program's file for the import and release checks.
+# built program's file for the import and release checks. The x86-64 C
+# compiler builds the Wine WMI harness's thin wminet_utils.dll
+# (tools/test-wmi.sh).
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686-posix wine wine64 wine32:i386
+packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix wine wine64 wine32:i386
           osslsigncode openssl tmux python3-pefile)
 
 sudo=""

@@ -5,7 +5,10 @@
 #      UndefinedBehaviorSanitizer (build-asan/);
 #   3. the shipped 32-bit Windows program cross-built with MinGW-w64 and
 #      tested under 32-bit Wine (emulated where the kernel cannot run it);
-#   4. the shipped Windows program built again from a fresh clone: same bytes.
+#   4. the collector under a Windows PowerShell in 64-bit Wine, answered by
+#      Wine's own WMI, and the shipped program end to end there
+#      (tools/test-wmi.sh);
+#   5. the shipped Windows program built again from a fresh clone: same bytes.
 # Between 2 and 3: the fuzz targets, about five minutes under ASan and UBSan
 # (tools/fuzz.sh, build-fuzz/), and line and branch coverage of scan/ over the
 # unit, end-to-end and collector-launch tests (tools/coverage.sh, build-cov/).
@@ -44,6 +47,9 @@ tools/coverage.sh
 
 step "Windows build and tests under 32-bit Wine"
 tools/test-windows.sh
+
+step "the collector under a Windows PowerShell in 64-bit Wine, answered by Wine's WMI"
+tools/test-wmi.sh
 
 step "Windows program rebuilt from a fresh clone: reproducible bytes"
 tools/test-release.sh

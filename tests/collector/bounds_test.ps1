@@ -126,17 +126,22 @@ foreach ($c in $blocked) {
     }
 }
 
-# A CIM layer that cannot start: its first call fails, and every later one
-# would never return, as under Wine. The script takes WMI's own route after
-# the first failure and reads everything.
-$broken = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Preset @{ vlWait = 2 }
-Test-Case 'win11 with a broken CIM layer: one CIM call, then every query by WMI, and the whole record' {
-    Assert-WellFormedRun $broken
-    Assert-Json $machines.win11.Answering.Text $broken.Record 'record'
-    $cimClasses = @($broken.Calls | Where-Object { $_ -like 'cim *' } | ForEach-Object { $_.Split(' ')[1] })
-    Assert-Equal 'Win32_ComputerSystem' ($cimClasses -join ', ') 'classes asked by CIM'
-    Assert-Equal 0 @($broken.Calls | Where-Object { $_ -like 'blocked *' }).Count 'blocked calls'
-    Assert-True (@($broken.Calls | Where-Object { $_ -like 'wmi Win32_ComputerSystem *' }).Count -eq 1) 'the failed query is asked again by WMI'
+# CIM stands on its native client, mi.dll. Where it is missing CIM cannot
+# start, and under Wine the thread that saw the failure would never return
+# from its next call: the script does not try CIM at all, and WMI's own
+# route reads the whole record. Where it is there, CIM serves every query.
+$cimStates = @(
+    @{ Name = 'a working CIM layer: CIM for every query'; Run = $machines.win11.Answering; Route = 'cim' }
+    @{ Name = 'a CIM layer without its native client: WMI for every query, CIM never tried'; Route = 'wmi'
+        Run = (Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Preset @{ vlWait = 20 }) }
+)
+foreach ($c in $cimStates) {
+    Test-Case "win11 with $($c.Name), and the whole record" {
+        Assert-WellFormedRun $c.Run
+        Assert-Json $machines.win11.Answering.Text $c.Run.Record 'record'
+        $routes = @($c.Run.Calls | Where-Object { $_ -match '^(cim|wmi|blocked) ' } | ForEach-Object { $_.Split(' ')[0] } | Sort-Object -Unique)
+        Assert-Equal $c.Route ($routes -join ', ') 'routes of the queries'
+    }
 }
 
 Complete-Tests

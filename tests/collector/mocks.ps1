@@ -15,6 +15,7 @@
 #   Unbounded each wait without a time bound (a source that never answers
 #             would then hang the script)
 #   Kills     the programs ended by the script
+#   Poisoned  the threads that saw a broken CIM layer fail
 #   Culture   the culture the sections run under
 #   Release   an event that the test sets to let Blocked sources return
 #
@@ -33,9 +34,11 @@
 #                   a command name, 'powercfg.exe', or '*' for every one
 #   Blocked         sources, named as for Hung, whose call truly never
 #                   returns, whatever its bound, until the test sets Release
-#   CimBroken       Get-CimInstance fails as a CIM layer that cannot start
-#                   does (a type that cannot initialise), and every later
-#                   call never returns, as under Wine
+#   CimBroken       CIM's native client (mi.dll) is missing from System32,
+#                   and Get-CimInstance fails as a CIM layer that cannot
+#                   start does (a type that cannot initialise); as under
+#                   Wine, the thread that saw it fail then never returns
+#                   from its next query
 #   Delay           seconds every other source takes to answer (0: at once)
 #   Drive           drive test: 'real', 'off' (the file cannot be created),
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
@@ -47,7 +50,7 @@ if ($vlTest) {
 } else {
     $global:VLLog = [hashtable]::Synchronized(@{})
 }
-foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills') {
+foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
     $VLLog[$name] = New-Object System.Collections.ArrayList
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
@@ -95,10 +98,16 @@ function VLTake([string]$Key, [double]$Timeout) {
     return $false
 }
 
+function VLThread { return [System.Threading.Thread]::CurrentThread.ManagedThreadId }
+
 # @{ Ok; Items } for one WMI query that waits at most $Timeout seconds
 # (0: no bound).
 function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Filter, [double]$Timeout) {
     [void]$VLCalls.Add("$Kind $Class ns=$Namespace filter=$Filter")
+    if ($VLPoisoned -contains (VLThread)) {
+        VLBlock 'after the failed CIM call'
+        return @{ Ok = $false }
+    }
     $key = $Class
     if ($Namespace) { $key = "${Namespace}:$Class" }
     # A fixture written for CIM (namespaces with slashes) answers WMI's
@@ -120,6 +129,18 @@ function VLQuery([string]$Kind, [string]$Class, [string]$Namespace, [string]$Fil
     return @{ Ok = $true; Items = @($v | Where-Object { $null -ne $_ }) }
 }
 
+# The shell's own type data covers InstalledOn of Win32_QuickFixEngineering
+# with a reading of the raw text that is month-first whatever the culture:
+# so for the instances update_age_test.ps1 makes (VLWmiInstance, the raw
+# values in CimInstanceProperties or Properties), as on Windows.
+if ('VLWmiInstance' -as [type]) {
+    Update-TypeData -TypeName VLWmiInstance -MemberType ScriptProperty -MemberName InstalledOn -Force -Value {
+        $raw = $this.CimInstanceProperties
+        if ($null -eq $raw) { $raw = $this.Properties }
+        [datetime]::Parse($raw['InstalledOn'].Value, [System.Globalization.DateTimeFormatInfo]::new())
+    }
+}
+
 # Refused queries fail as CIM reports them: with a CimException.
 if ($VLFixture.Cim) {
     function Get-CimInstance {
@@ -127,8 +148,8 @@ if ($VLFixture.Cim) {
         param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
         if ($VLFixture.CimBroken) {
             [void]$VLCalls.Add("cim $ClassName ns=$Namespace filter=$Filter")
-            if ($VLLog.CimFailed) { VLBlock 'Get-CimInstance'; return }
-            $VLLog.CimFailed = $true
+            if ($VLPoisoned -contains (VLThread)) { VLBlock 'after the failed CIM call'; return }
+            [void]$VLPoisoned.Add((VLThread))
             throw (New-Object System.TypeInitializationException 'Microsoft.Management.Infrastructure.Native.ApplicationMethods',
                 (New-Object System.DllNotFoundException 'Unable to load DLL ''mi.dll'''))
         }
@@ -136,6 +157,14 @@ if ($VLFixture.Cim) {
         if (-not $r.Ok) { Write-Error -Exception (New-Object Microsoft.Management.Infrastructure.CimException "Invalid class $ClassName"); return }
         foreach ($i in $r.Items) { $i }
     }
+}
+
+# CIM's native client is in System32 unless the CIM layer is broken.
+function Test-Path {
+    [CmdletBinding()]
+    param([Parameter(Position = 0)][string]$Path, [string]$LiteralPath, [string]$PathType)
+    if (($LiteralPath + $Path) -like '*\mi.dll') { return -not $VLFixture.CimBroken }
+    Microsoft.PowerShell.Management\Test-Path @PSBoundParameters
 }
 
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object

@@ -67,13 +67,32 @@ $base = Read-Fixture 'all_fail'
 function Fixes([string[]]$InstalledOn) {
     return @{ Classes = @{ 'Win32_QuickFixEngineering' = @($InstalledOn | ForEach-Object { [pscustomobject]@{ HotFixID = 'KB1'; InstalledOn = $_ } }) } }
 }
+# Instances as the shell gives them: the raw text in CimInstanceProperties
+# (CIM) or Properties (System.Management), and InstalledOn from the shell's
+# own type data, which reads that text month-first (mocks.ps1).
+Add-Type -TypeDefinition 'public class VLWmiInstance { public System.Collections.Hashtable CimInstanceProperties; public System.Collections.Hashtable Properties; }'
+function CoveredFixes([bool]$Cim, [string[]]$InstalledOn) {
+    $fixes = foreach ($text in $InstalledOn) {
+        $i = New-Object VLWmiInstance
+        $raw = @{ InstalledOn = @{ Value = $text } }
+        if ($Cim) { $i.CimInstanceProperties = $raw } else { $i.Properties = $raw }
+        $i
+    }
+    return @{ Cim = $Cim; Classes = @{ 'Win32_QuickFixEngineering' = @($fixes) } }
+}
 $inv = [cultureinfo]::InvariantCulture
 $today = (Get-Date).Date
+# Read month-first, 05/02/2024 would be 2 May.
+$sinceFeb5 = [int][math]::Floor(((Get-Date) - (D '2024-02-05')).TotalDays)
 $runs = @(
     @{ Name = 'a day-first machine whatever the culture: 25/12/2019 proves the order, the newest 10 days ago'
         Fixture = (Fixes @('25/12/2019', $today.AddDays(-10).ToString('dd/MM/yyyy', $inv), $today.AddDays(-40).ToString('dd/MM/yyyy', $inv))); Days = 10 }
     @{ Name = 'a machine writing its own short dates, the newest 3 days ago'
         Fixture = (Fixes @($today.AddDays(-40).ToString('d'), $today.AddDays(-3).ToString('d'))); Days = 3 }
+    @{ Name = 'CIM instances of a day-first machine: the raw texts, not the type data''s month-first InstalledOn'
+        Fixture = (CoveredFixes $true @('25/12/2019', '05/02/2024')); Days = $sinceFeb5 }
+    @{ Name = 'System.Management objects of a day-first machine: the raw texts, not the type data''s month-first InstalledOn'
+        Fixture = (CoveredFixes $false @('25/12/2019', '05/02/2024')); Days = $sinceFeb5 }
 )
 foreach ($r in $runs) {
     $run = Invoke-Collector $text (Merge-Fixture $base $r.Fixture)

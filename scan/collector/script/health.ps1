@@ -154,12 +154,29 @@ function LastFix($list) {
     return $last
 }
 
+# InstalledOn as WMI gives it. The shell's own type data covers it with a
+# reading of the text that is month-first whatever the machine's format
+# (nothing, or a wrong date, on a day-first machine), so the raw value where
+# the object has one: CIM keeps it in CimInstanceProperties,
+# System.Management in Properties.
+function FixDate($h) {
+    $b = $h.psbase
+    foreach ($raw in @($b.CimInstanceProperties, $b.Properties)) {
+        if ($null -ne $raw) { return $raw.Item('InstalledOn').Value }
+    }
+    return $h.InstalledOn
+}
+
 # Days since the newest update: the class behind Get-HotFix, asked within
 # a bound.
 if (Step 'updates') {
     try {
         $fixes = @()
-        foreach ($h in @(Q 'Win32_QuickFixEngineering')) { if ($null -ne $h -and $h.InstalledOn) { $fixes += $h.InstalledOn } }
+        foreach ($h in @(Q 'Win32_QuickFixEngineering')) {
+            if ($null -eq $h) { continue }
+            $v = FixDate $h
+            if ($v) { $fixes += $v }
+        }
         $last = LastFix $fixes
         if ($null -ne $last) { $m.updDays = Int ([math]::Floor(((Get-Date) - $last).TotalDays)) }
     } catch { }

@@ -59,6 +59,12 @@ function Step($name) {
 }
 
 $script:cim = Has 'Get-CimInstance'
+# CIM stands on its native client, mi.dll (part of Windows 8 and later, and
+# of WMF 3.0, which brings PowerShell 3.0 to Windows 7). Where it is missing
+# CIM cannot start, and under Wine, which has none, the thread that saw it
+# fail hangs or ends the shell at one of its next exceptions: WMI's own
+# route from the start then.
+if (-not (Test-Path -LiteralPath ([Environment]::SystemDirectory + '\mi.dll'))) { $script:cim = $false }
 $script:qerr = $false
 
 # One WMI query. CIM where the shell has it (3.0+), WMI otherwise. An error
@@ -96,8 +102,8 @@ function Q($class, $ns, $filter) {
         return $r
     } catch {
         # Ordinary failures (no such class, access denied, time-out) come as
-        # CimException. Anything else means CIM itself is broken (under Wine
-        # every later call would block): WMI's own route from here on.
+        # CimException. Anything else means CIM itself is broken: WMI's own
+        # route from here on.
         if ($script:cim) {
             $x = $_.Exception
             while ($x -and $x.GetType().Name -cne 'CimException') { $x = $x.InnerException }

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the harness's 64-bit (WoW64) Wine prefix, once: Wine's own WMI, the
+# Windows PowerShell on its .NET runtime, and the thin wminet_utils.dll.
+#   make_prefix.sh PREFIX PACKAGES DLL
+# PACKAGES is the NuGet folder of packages.csproj's restore, DLL the built
+# wminet_utils.dll. Run it with wine_env.sh sourced, inside the 32-bit
+# emulation where the kernel cannot start 32-bit programs (wineboot fills
+# syswow64 by running 32-bit programs). Idempotent: a finished prefix is
+# marked with the Wine version that made it and left alone; a half-made one,
+# or one of another Wine version (which Wine would update with mscoree on,
+# offering the Mono installer), is made again.
+#
+# In the prefix:
+#   C:\Program Files\dotnet          the machine-wide .NET (host/fxr, shared)
+#   C:\pwsh\cim                      PowerShell as it ships: the CIM route
+#   C:\pwsh\wmi                      the same without Modules\CimCmdlets: the
+#                                    System.Management route
+#   C:\windows\system32\WindowsPowerShell\v1.0\powershell.exe
+#                                    the System.Management copy, where the
+#                                    launcher looks for the shell
+#   C:\windows\Microsoft.NET\Framework64\v4.0.30319\wminet_utils.dll
+#                                    found through the InstallRoot value
+set -euo pipefail
+
+prefix="$1"
+packages="$2"
+dll="$3"
+ready="$prefix/.velmora-wmi-ready"
+c="$prefix/drive_c"
+framework="$c/windows/Microsoft.NET/Framework64/v4.0.30319"
+
+wine_version="$("$WINELOADER" --version)"
+
+# The DLL is copied on every run, so that a rebuilt one is the one used.
+if [ "$(cat "$ready" 2>/dev/null)" = "$wine_version" ]; then
+  cp "$dll" "$framework/wminet_utils.dll"
+  exit 0
+fi
+
+dotnet_version=10.0.12
+pwsh_version=7.6.9
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+
+# No Mono or Gecko installer while the prefix is made; .NET programs need
+# mscoree afterwards (wine_env.sh leaves it enabled).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+timeout 600 "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1 || true
+timeout 120 "$WINESERVER" -w || true
+if [ ! -f "$prefix/system.reg" ] || [ -z "$(ls -A "$prefix/drive_c/windows/syswow64" 2>/dev/null)" ]; then
+  echo "make_prefix: wineboot did not make $prefix (with syswow64 filled)" >&2
+  exit 1
+fi
+timeout 120 "$WINELOADER" winecfg -v win10 </dev/null >/dev/null 2>&1
+
+# .NET, laid out as the machine-wide install that pwsh.exe looks for.
+dotnet="$c/Program Files/dotnet"
+for pack in microsoft.netcore.app.runtime.win-x64:Microsoft.NETCore.App \
+            microsoft.windowsdesktop.app.runtime.win-x64:Microsoft.WindowsDesktop.App; do
+  source="$packages/${pack%%:*}/$dotnet_version/runtimes/win-x64"
+  target="$dotnet/shared/${pack#*:}/$dotnet_version"
+  mkdir -p "$target"
+  cp -r "$source/lib/net10.0/." "$source/native/." "$target/"
+done
+mkdir -p "$dotnet/host/fxr/$dotnet_version"
+mv "$dotnet/shared/Microsoft.NETCore.App/$dotnet_version/hostfxr.dll" "$dotnet/host/fxr/$dotnet_version/"
+
+# PowerShell: the Windows build inside the NuGet tool package.
+pwsh="$packages/powershell/$pwsh_version/tools/net10.0/any/win"
+mkdir -p "$c/pwsh"
+cp -r "$pwsh" "$c/pwsh/cim"
+cp -r "$pwsh" "$c/pwsh/wmi"
+rm -rf "$c/pwsh/wmi/Modules/CimCmdlets"
+shell="$c/windows/system32/WindowsPowerShell/v1.0"
+rm -rf "$shell"
+cp -r "$c/pwsh/wmi" "$shell"
+cp "$shell/pwsh.exe" "$shell/powershell.exe"
+
+# System.Management loads wminet_utils.dll from the .NET Framework 4 folder
+# under InstallRoot.
+mkdir -p "$framework"
+cp "$dll" "$framework/wminet_utils.dll"
+timeout 120 "$WINELOADER" reg add 'HKLM\SOFTWARE\Microsoft\.NETFramework' /v InstallRoot /t REG_SZ \
+  /d 'C:\Windows\Microsoft.NET\Framework64\' /f </dev/null >/dev/null 2>&1
+
+timeout 120 "$WINESERVER" -w || true
+echo "$wine_version" >"$ready"
