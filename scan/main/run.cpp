@@ -133,7 +133,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
         return closeWaitThenExit(s, 1);
     }
 
-    const Result<Payload> built = BuildPayload(raw.value(), code, s.now());
+    const Result<Payload> built = BuildPayload(raw.value(), code, s.now(), s.seekPenalty);
     if (!built.ok()) {
         out << kSorryPrefix << built.error().text() << '\n';
         return closeWaitThenExit(s, 1);

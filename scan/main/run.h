@@ -12,6 +12,7 @@
 #include "scan/common/zoned_time.h"
 #include "scan/main/console_reader.h"
 #include "scan/main/text_out.h"
+#include "scan/payload/seek_penalty.h"
 
 namespace velmora {
 
@@ -23,6 +24,7 @@ struct RunSeams {
     std::function<ZonedTime()> now;
     std::function<Result<std::string>(const std::string&)> readFile;
     std::function<Result<std::string>()> runCollector;
+    SeekPenaltyFn seekPenalty{};  // handed to BuildPayload; empty: no probe
     std::function<Error(const std::string&)> openBrowser;
     std::function<bool(const std::string&)> copyToClipboard;
     std::function<void(std::chrono::milliseconds)> sleep;

@@ -114,7 +114,7 @@ std::string buildTPM(const std::string& tpm) {
 }  // namespace
 
 Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
-                             const ZonedTime& now) {
+                             const ZonedTime& now, const SeekPenaltyFn& seekPenalty) {
     Result<rawScan> read = readRawScan(raw);
     if (!read.ok()) return Error::Wrap("could not read scan output: ", read.error());
     const rawScan& scan = read.value();
@@ -135,7 +135,7 @@ Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
     buildGPUs(scan.GPU, p.GPU);
 
     DiskIndex diskIndex;
-    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex);
+    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex, seekPenalty);
     addVolumes(p, list<rawVol>(scan.Vols, kMaxVolumeEntries), diskIndex);
 
     if (scan.Bat && (scan.Bat->Design > 0 || scan.Bat->Full > 0))

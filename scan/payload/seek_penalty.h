@@ -1,7 +1,8 @@
-// The optional seek-penalty hook: asks the storage driver whether drive
-// `number` (ASCII digits, trimmed) incurs a seek penalty.
+// The seek-penalty probe BuildPayload may be given: asks the storage driver
+// whether drive `number` (ASCII digits, trimmed) incurs a seek penalty.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace velmora {
@@ -11,11 +12,8 @@ struct SeekPenaltyAnswer {
     bool ok = false;  // false: no answer, penalty ignored
 };
 
-using SeekPenaltyFn = SeekPenaltyAnswer (*)(const std::string& number);
-
-// Absent (null) by default. The Windows build sets it once during static
-// initialisation; afterwards it is only read. A plain function pointer is
-// constant-initialised, so the setter cannot run before it.
-extern SeekPenaltyFn seekPenaltyFn;
+// Empty when the platform has no probe (every build but Windows): drives
+// without a media type then stay "Unknown".
+using SeekPenaltyFn = std::function<SeekPenaltyAnswer(const std::string& number)>;
 
 }  // namespace velmora

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "scan/payload/normalize.h"
-#include "scan/payload/seek_penalty.h"
 #include "scan/payload/text.h"
 
 namespace velmora {
@@ -71,11 +70,11 @@ bool isVirtualBus(std::string_view bus) {
 }
 
 // Without a media type (Windows 7) only the storage driver can tell.
-std::string probeKind(std::string_view num) {
-    if (seekPenaltyFn == nullptr) return "Unknown";
+std::string probeKind(std::string_view num, const SeekPenaltyFn& seekPenalty) {
+    if (!seekPenalty) return "Unknown";
     const std::string_view n = trimSpace(num);
     if (!isAsciiNumber(n)) return "Unknown";
-    const SeekPenaltyAnswer answer = seekPenaltyFn(std::string(n));
+    const SeekPenaltyAnswer answer = seekPenalty(std::string(n));
     if (!answer.ok) return "Unknown";
     return answer.penalty ? "HDD" : "SSD";
 }
@@ -140,13 +139,13 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 }
 
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex) {
+               DiskIndex& diskIndex, const SeekPenaltyFn& seekPenalty) {
     const std::size_t count = std::min(disks.size(), kMaxDrives);
     for (std::size_t i = 0; i < count; ++i) {
         const rawDisk& raw = disks[i];
         Disk disk;
         disk.Kind = diskKind(raw.Media, raw.Bus);
-        if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num);
+        if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num, seekPenalty);
         disk.Model = clean(raw.Model, kModelLimit);
         disk.Bus = busName(raw.Bus);
         disk.GB = roundHalfAway(raw.GB);  // whole gigabytes

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "scan/payload/payload_json.h"
 
@@ -168,6 +169,24 @@ TEST(BuildPayload, BatterySecureBootTpmUptime) {
     EXPECT_FALSE(build(R"({"up":-1})").Up.has_value());
     EXPECT_EQ(build(R"({"up":0})").Up, std::optional<double>(0));
     EXPECT_EQ(build(R"({"up":12.345})").Up, std::optional<double>(12.3));
+}
+
+TEST(BuildPayload, SeekPenaltyProbeDecidesDrivesWithoutAMediaType) {
+    const std::string raw =
+        R"({"disks":[{"num":"0","bus":"SATA"},{"num":"1","media":"SSD"}],)"
+        R"("vols":[{"l":"C:","dn":"0","dt":3}]})";
+    std::vector<std::string> asked;
+    const SeekPenaltyFn probe = [&](const std::string& number) {
+        asked.push_back(number);
+        return SeekPenaltyAnswer{true, true};
+    };
+    const auto probed = BuildPayload(raw, "123456", kNow, probe);
+    ASSERT_TRUE(probed.ok());
+    EXPECT_EQ(asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(probed.value().Disks.at(0).Kind, "HDD");
+    EXPECT_EQ(probed.value().Vols.at(0).Kind, "HDD");  // the volume sees the probed kind
+
+    EXPECT_EQ(build(raw).Disks.at(0).Kind, "Unknown");  // no probe given
 }
 
 TEST(BuildPayload, HugeNumbersPassThroughAsInfinityAndBreakTheWrite) {

@@ -4,11 +4,17 @@
 
 #include <string>
 
+#include "scan/disk/disk.h"
+
 namespace velmora {
 namespace {
 
-TEST(SeekPenaltyWindowsTest, InstalledAsTheHookAtStartUp) {
-    EXPECT_EQ(seekPenaltyFn, &seekPenalty);
+TEST(SeekPenaltyWindowsTest, ThePlatformProbeIsTheDriverQuery) {
+    const SeekPenaltyFn probe = platformSeekPenalty();
+    ASSERT_TRUE(probe);
+    const auto* target = probe.target<SeekPenaltyAnswer (*)(const std::string&)>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(*target, &seekPenalty);
 }
 
 TEST(SeekPenaltyWindowsTest, NoSuchDriveGivesNoAnswer) {

@@ -86,6 +86,7 @@ struct Harness {
     std::function<void()> duringFileRead;  // may throw, as a library could
     Result<std::string> collector = Error::New("collector not expected");
     int collectorCalls = 0;
+    SeekPenaltyFn seekPenalty;
     Error browserOutcome;
     std::vector<std::string> opened;
     bool clipboardWorks = false;
@@ -121,6 +122,7 @@ struct Harness {
                     ++collectorCalls;
                     return collector;
                 },
+            .seekPenalty = seekPenalty,
             .openBrowser =
                 [this](const std::string& link) {
                     reached("browser");
@@ -156,7 +158,7 @@ struct Harness {
 
     // The link the real builder and writer make of `raw` for this run.
     std::string linkFor(const std::string& raw) const {
-        const Result<Payload> p = BuildPayload(raw, code, now);
+        const Result<Payload> p = BuildPayload(raw, code, now, seekPenalty);
         EXPECT_TRUE(p.ok()) << p.error().text();
         const Result<std::string> url = ScanURL(p.value());
         EXPECT_TRUE(url.ok()) << url.error().text();
@@ -339,6 +341,26 @@ TEST(Run, CollectorOutputIsUsedWhenNoFileIsNamed) {
     EXPECT_EQ(h.run({"-yes", "-no-browser", "-from-json="}), 0);
     EXPECT_EQ(h.afterChecking(), "\n" + h.linkFor(kGoodScan) + "\n");
     EXPECT_TRUE(h.filesRead.empty());
+}
+
+TEST(Run, TheSeekPenaltyProbeReachesTheBuilder) {
+    const std::string raw = R"({"disks":[{"num":"0","bus":"SATA"}]})";
+    Harness probed;
+    probed.scanFile = raw;
+    std::vector<std::string> asked;
+    probed.seekPenalty = [&](const std::string& number) {
+        asked.push_back(number);
+        return SeekPenaltyAnswer{false, true};
+    };
+    EXPECT_EQ(probed.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(probed.afterChecking(), "\n" + probed.linkFor(raw) + "\n");
+
+    Harness unprobed;
+    unprobed.scanFile = raw;
+    EXPECT_EQ(unprobed.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(unprobed.afterChecking(), "\n" + unprobed.linkFor(raw) + "\n");
+    EXPECT_NE(probed.afterChecking(), unprobed.afterChecking());  // "SSD" against "Unknown"
 }
 
 TEST(Run, PayloadBuilderFailure) {
