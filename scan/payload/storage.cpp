@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -39,17 +37,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12>
 constexpr int kRemovableDrive = 2;
 constexpr int kFixedDrive = 3;
 constexpr int kNetworkDrive = 4;
-
-// Whole part toward zero; NaN and values beyond int match no drive type.
-std::optional<int> wholePart(double x) {
-    if (std::isnan(x)) return std::nullopt;
-    const double t = std::trunc(x);
-    if (t < std::numeric_limits<int>::min() ||
-        t > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(t);
-}
 
 bool isAsciiNumber(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
