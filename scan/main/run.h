@@ -10,6 +10,7 @@
 
 #include "scan/common/error.h"
 #include "scan/common/zoned_time.h"
+#include "scan/main/close_wait.h"
 #include "scan/main/console_reader.h"
 #include "scan/main/text_out.h"
 #include "scan/payload/seek_penalty.h"
@@ -29,7 +30,7 @@ struct RunSeams {
     std::function<bool(const std::string&)> copyToClipboard;
     std::function<void(std::chrono::milliseconds)> sleep;
     std::chrono::milliseconds declinePause{3000};
-    std::chrono::milliseconds closeWaitTimeout{180000};
+    std::chrono::milliseconds closeWaitTimeout = kCloseWaitTimeout;
 };
 
 // The exit status: 0, 1, or 2 for a malformed command line.
