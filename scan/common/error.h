@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-class Error {
+class [[nodiscard]] Error {
 public:
     // The empty Error means "no error".
     Error() = default;
