@@ -2,6 +2,8 @@
 
 namespace velmora {
 
-const Error errOnlyIE = Error::New("only Internet Explorer found");
+Error errOnlyIE() {
+    return Error::New("only Internet Explorer found", ErrorKind::onlyInternetExplorer);
+}
 
 }  // namespace velmora

@@ -174,7 +174,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
         out.flush();
         return 0;
     }
-    if (opened.is(errOnlyIE)) {
+    if (opened.kind() == ErrorKind::onlyInternetExplorer) {
         out << "  Your computer's browser is Internet Explorer, which is too old to show\n"
             << "  the results page. Open a newer browser (Chrome, Edge or Firefox) and paste\n"
             << "  this link into its address bar:\n"

@@ -439,7 +439,7 @@ const std::string kIELines =
 
 TEST(Run, OnlyInternetExplorerWithTheLinkCopied) {
     Harness h;
-    h.browserOutcome = errOnlyIE;
+    h.browserOutcome = errOnlyIE();
     h.clipboardWorks = true;
     EXPECT_EQ(h.run({"-yes", "-from-json=scan.json"}), 0);
     const std::string link = h.linkFor(kGoodScan);
@@ -453,7 +453,7 @@ TEST(Run, OnlyInternetExplorerWithTheLinkCopied) {
 
 TEST(Run, OnlyInternetExplorerWithAFailingClipboard) {
     Harness h;
-    h.browserOutcome = errOnlyIE;
+    h.browserOutcome = errOnlyIE();
     EXPECT_EQ(h.run({"-yes", "-from-json=scan.json"}), 0);
     const std::string link = h.linkFor(kGoodScan);
     // The empty line after the link runs straight into the close wait's own.
@@ -461,14 +461,14 @@ TEST(Run, OnlyInternetExplorerWithAFailingClipboard) {
     EXPECT_EQ(h.copied.size(), 1u);
 }
 
-TEST(Run, OnlyInternetExplorerIsToldByIdentityNotText) {
+TEST(Run, OnlyInternetExplorerIsToldByKindNotText) {
     Harness wrapped;
-    wrapped.browserOutcome = Error::Wrap("while opening: ", errOnlyIE);
+    wrapped.browserOutcome = Error::Wrap("while opening: ", errOnlyIE());
     EXPECT_EQ(wrapped.run({"-yes", "-from-json=scan.json"}), 0);
     EXPECT_EQ(wrapped.copied.size(), 1u);
 
     Harness lookalike;
-    lookalike.browserOutcome = Error::New(errOnlyIE.text());
+    lookalike.browserOutcome = Error::New(errOnlyIE().text());
     EXPECT_EQ(lookalike.run({"-yes", "-from-json=scan.json"}), 0);
     EXPECT_TRUE(lookalike.copied.empty());
     EXPECT_NE(lookalike.out.str().find("  Your browser didn't open."), std::string::npos);
@@ -510,7 +510,7 @@ TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
          {"file read", "browser"}},
         {"only Internet Explorer", {"-yes", "-from-json=scan.json"},
          [](Harness& h) {
-             h.browserOutcome = errOnlyIE;
+             h.browserOutcome = errOnlyIE();
              h.clipboardWorks = true;
          },
          {"file read", "browser", "clipboard", "console read"}},
