@@ -14,6 +14,7 @@
 #include "scan/main/check_code.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
+#include "tests/unit/held_console.h"
 
 namespace velmora {
 namespace {
@@ -529,18 +530,8 @@ TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
 }
 
 TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
-    // A console whose read never returns: only the timer can end the wait.
-    struct SilentConsole : LineReader {
-        std::string readLine() override {
-            std::unique_lock<std::mutex> lock(m);
-            cv.wait(lock, [&] { return released; });
-            return "";
-        }
-        std::mutex m;
-        std::condition_variable cv;
-        bool released = false;
-    };
-    static SilentConsole console;  // outlives the abandoned read
+    // A console whose read does not return: only the timer can end the wait.
+    HeldConsole console;
     StringTextOut out, err;
     RunSeams seams{
         .out = out,
@@ -557,11 +548,8 @@ TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
     };
     EXPECT_EQ(run({"-yes", "-from-json=x"}, "p", seams), 1);
     EXPECT_TRUE(out.str().ends_with(kCloseWait));
-    {
-        std::lock_guard<std::mutex> lock(console.m);
-        console.released = true;
-    }
-    console.cv.notify_all();
+    EXPECT_FALSE(console.readFinished());
+    console.releaseAndAwaitRead();
 }
 
 // ---- the older-Windows note -----------------------------------------------
