@@ -9,7 +9,9 @@ namespace velmora {
 
 // "only Internet Explorer found", of kind ErrorKind::onlyInternetExplorer,
 // by which callers recognise it.
-Error errOnlyIE();
+inline Error errOnlyIE() {
+    return Error::New("only Internet Explorer found", ErrorKind::onlyInternetExplorer);
+}
 
 // No error when a browser process was started; errOnlyIE() when the default
 // browser is Internet Explorer and no modern browser is installed; otherwise
