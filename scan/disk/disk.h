@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-// The storage driver's seek-penalty answer on Windows (seekPenalty); empty
+// The storage driver's seek-penalty answer on Windows (seekPenalty); null
 // on every other system, which has no drives to ask.
 SeekPenaltyFn platformSeekPenalty();
 

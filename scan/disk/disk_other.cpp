@@ -2,6 +2,6 @@
 
 namespace velmora {
 
-SeekPenaltyFn platformSeekPenalty() { return {}; }
+SeekPenaltyFn platformSeekPenalty() { return nullptr; }
 
 }  // namespace velmora

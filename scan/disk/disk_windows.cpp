@@ -30,6 +30,6 @@ SeekPenaltyAnswer seekPenalty(const std::string& number) {
     return decodeSeekPenalty(answer, returned);
 }
 
-SeekPenaltyFn platformSeekPenalty() { return seekPenalty; }
+SeekPenaltyFn platformSeekPenalty() { return &seekPenalty; }
 
 }  // namespace velmora

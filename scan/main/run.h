@@ -25,7 +25,7 @@ struct RunSeams {
     std::function<ZonedTime()> now;
     std::function<Result<std::string>(const std::string&)> readFile;
     std::function<Result<std::string>()> runCollector;
-    SeekPenaltyFn seekPenalty{};  // handed to BuildPayload; empty: no probe
+    SeekPenaltyFn seekPenalty = nullptr;  // handed to BuildPayload
     std::function<Error(const std::string&)> openBrowser;
     std::function<bool(const std::string&)> copyToClipboard;
     std::function<void(std::chrono::milliseconds)> sleep;

@@ -105,7 +105,7 @@ std::string buildTPM(const std::string& tpm) {
 }  // namespace
 
 Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
-                             const ZonedTime& now, const SeekPenaltyFn& seekPenalty) {
+                             const ZonedTime& now, SeekPenaltyFn seekPenalty) {
     Result<rawScan> read = readRawScan(raw);
     if (!read.ok()) return Error::Wrap("could not read scan output: ", read.error());
     const rawScan& scan = read.value();

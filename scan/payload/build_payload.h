@@ -12,6 +12,6 @@ namespace velmora {
 // Reads the raw scan record and converts it into the Payload. The
 // seek-penalty probe, when given, is asked about drives of unknown kind.
 Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
-                             const ZonedTime& now, const SeekPenaltyFn& seekPenalty = {});
+                             const ZonedTime& now, SeekPenaltyFn seekPenalty = nullptr);
 
 }  // namespace velmora

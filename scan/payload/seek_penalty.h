@@ -2,7 +2,6 @@
 // whether drive `number` (ASCII digits, trimmed) incurs a seek penalty.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace velmora {
@@ -12,8 +11,9 @@ struct SeekPenaltyAnswer {
     bool ok = false;  // false: no answer, penalty ignored
 };
 
-// Empty when the platform has no probe (every build but Windows): drives
-// without a media type then stay "Unknown".
-using SeekPenaltyFn = std::function<SeekPenaltyAnswer(const std::string& number)>;
+// A plain function: the probe keeps no state. Null when the platform has
+// none (every build but Windows); drives without a media type then stay
+// "Unknown".
+using SeekPenaltyFn = SeekPenaltyAnswer (*)(const std::string& number);
 
 }  // namespace velmora

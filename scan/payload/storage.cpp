@@ -57,8 +57,8 @@ bool isVirtualBus(std::string_view bus) {
 }
 
 // Without a media type (Windows 7) only the storage driver can tell.
-std::string probeKind(std::string_view num, const SeekPenaltyFn& seekPenalty) {
-    if (!seekPenalty) return "Unknown";
+std::string probeKind(std::string_view num, SeekPenaltyFn seekPenalty) {
+    if (seekPenalty == nullptr) return "Unknown";
     const std::string_view n = trimSpace(num);
     if (!isAsciiNumber(n)) return "Unknown";
     const SeekPenaltyAnswer answer = seekPenalty(std::string(n));
@@ -126,7 +126,7 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 }
 
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex, const SeekPenaltyFn& seekPenalty) {
+               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty) {
     const std::size_t count = std::min(disks.size(), kMaxDrives);
     for (std::size_t i = 0; i < count; ++i) {
         const rawDisk& raw = disks[i];

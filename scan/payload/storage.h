@@ -25,7 +25,7 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 // filled. `seekPenalty`, when given, decides the drives whose kind the
 // collector could not tell.
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex, const SeekPenaltyFn& seekPenalty = {});
+               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty = nullptr);
 
 // The volume step: at most 12 raw entries examined.
 void addVolumes(Payload& payload, const std::vector<rawVol>& vols,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/payload/payload_json.h"
+#include "tests/unit/fake_seek_penalty.h"
 
 namespace velmora {
 namespace {
@@ -175,14 +176,10 @@ TEST(BuildPayload, SeekPenaltyProbeDecidesDrivesWithoutAMediaType) {
     const std::string raw =
         R"({"disks":[{"num":"0","bus":"SATA"},{"num":"1","media":"SSD"}],)"
         R"("vols":[{"l":"C:","dn":"0","dt":3}]})";
-    std::vector<std::string> asked;
-    const SeekPenaltyFn probe = [&](const std::string& number) {
-        asked.push_back(number);
-        return SeekPenaltyAnswer{true, true};
-    };
-    const auto probed = BuildPayload(raw, "123456", kNow, probe);
+    const auto probed =
+        BuildPayload(raw, "123456", kNow, FakeSeekPenalty::answering({true, true}));
     ASSERT_TRUE(probed.ok());
-    EXPECT_EQ(asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(FakeSeekPenalty::asked, std::vector<std::string>{"0"});
     EXPECT_EQ(probed.value().Disks.at(0).Kind, "HDD");
     EXPECT_EQ(probed.value().Vols.at(0).Kind, "HDD");  // the volume sees the probed kind
 

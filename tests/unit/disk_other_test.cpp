@@ -6,7 +6,7 @@ namespace velmora {
 namespace {
 
 TEST(SeekPenaltyOtherTest, NoProbeWithoutWindows) {
-    EXPECT_FALSE(platformSeekPenalty());
+    EXPECT_EQ(platformSeekPenalty(), nullptr);
 }
 
 }  // namespace

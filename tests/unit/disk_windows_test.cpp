@@ -10,11 +10,7 @@ namespace velmora {
 namespace {
 
 TEST(SeekPenaltyWindowsTest, ThePlatformProbeIsTheDriverQuery) {
-    const SeekPenaltyFn probe = platformSeekPenalty();
-    ASSERT_TRUE(probe);
-    const auto* target = probe.target<SeekPenaltyAnswer (*)(const std::string&)>();
-    ASSERT_NE(target, nullptr);
-    EXPECT_EQ(*target, &seekPenalty);
+    EXPECT_EQ(platformSeekPenalty(), &seekPenalty);
 }
 
 TEST(SeekPenaltyWindowsTest, NoSuchDriveGivesNoAnswer) {

@@ -14,6 +14,7 @@
 #include "scan/main/check_code.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
+#include "tests/unit/fake_seek_penalty.h"
 #include "tests/unit/held_console.h"
 
 namespace velmora {
@@ -87,7 +88,7 @@ struct Harness {
     std::function<void()> duringFileRead;  // may throw, as a library could
     Result<std::string> collector = Error::New("collector not expected");
     int collectorCalls = 0;
-    SeekPenaltyFn seekPenalty;
+    SeekPenaltyFn seekPenalty = nullptr;
     Error browserOutcome;
     std::vector<std::string> opened;
     bool clipboardWorks = false;
@@ -348,13 +349,9 @@ TEST(Run, TheSeekPenaltyProbeReachesTheBuilder) {
     const std::string raw = R"({"disks":[{"num":"0","bus":"SATA"}]})";
     Harness probed;
     probed.scanFile = raw;
-    std::vector<std::string> asked;
-    probed.seekPenalty = [&](const std::string& number) {
-        asked.push_back(number);
-        return SeekPenaltyAnswer{false, true};
-    };
+    probed.seekPenalty = FakeSeekPenalty::answering({false, true});
     EXPECT_EQ(probed.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
-    EXPECT_EQ(asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(FakeSeekPenalty::asked, std::vector<std::string>{"0"});
     EXPECT_EQ(probed.afterChecking(), "\n" + probed.linkFor(raw) + "\n");
 
     Harness unprobed;

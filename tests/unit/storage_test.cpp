@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/payload/seek_penalty.h"
+#include "tests/unit/fake_seek_penalty.h"
 
 namespace velmora {
 namespace {
@@ -165,15 +166,12 @@ TEST(AddDrivesTest, IndexUsesTrimmedNumberAndLaterDriveWins) {
 
 // ---- Seek-penalty probe ------------------------------------------------------
 
-// A fake probe that logs the numbers it is asked about and gives one answer.
 class SeekPenaltyProbeTest : public ::testing::Test {
 protected:
-    std::vector<std::string> calls;
-    SeekPenaltyAnswer answer;
-    const SeekPenaltyFn probe = [this](const std::string& number) {
-        calls.push_back(number);
-        return answer;
-    };
+    void SetUp() override { probe = FakeSeekPenalty::answering({}); }
+    SeekPenaltyFn probe = nullptr;
+    std::vector<std::string>& calls = FakeSeekPenalty::asked;
+    SeekPenaltyAnswer& answer = FakeSeekPenalty::answer;
 
     Disk classify(const rawDisk& raw) const {
         Payload p;
@@ -238,7 +236,7 @@ TEST_F(SeekPenaltyProbeTest, AtMostOncePerDriveInListOrder) {
 TEST(SeekPenaltyAbsentTest, UnknownDrivesStayUnknown) {
     Payload p;
     DiskIndex index;
-    addDrives(p, {drive("", "SCSI", "0")}, index, SeekPenaltyFn{});
+    addDrives(p, {drive("", "SCSI", "0")}, index, nullptr);
     EXPECT_EQ(p.Disks.at(0).Kind, "Unknown");
 }
 
