@@ -117,14 +117,9 @@ void record(const std::string& json) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    seekPenaltyFn = fakeProbe;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view raw = fuzz::bytesOf(data, size);
-    const Result<Payload> built = BuildPayload(raw, "123456", kNow);
+    const Result<Payload> built = BuildPayload(raw, "123456", kNow, fakeProbe);
     if (!built.ok()) {
         FUZZ_CHECK(built.error().text().starts_with("could not read scan output: "));
         FUZZ_CHECK(!readRawScan(raw).ok());

@@ -7,10 +7,13 @@
 
 namespace velmora {
 
-// "only Internet Explorer found"; recognised by identity (Error::is).
-extern const Error errOnlyIE;
+// "only Internet Explorer found", of kind ErrorKind::onlyInternetExplorer,
+// by which callers recognise it.
+inline Error errOnlyIE() {
+    return Error::New("only Internet Explorer found", ErrorKind::onlyInternetExplorer);
+}
 
-// No error when a browser process was started; errOnlyIE when the default
+// No error when a browser process was started; errOnlyIE() when the default
 // browser is Internet Explorer and no modern browser is installed; otherwise
 // the start's own error.
 Error openBrowser(const std::string& link);

@@ -45,7 +45,7 @@ Result<Launch> browserLaunch(const std::string& link, const RegQueryFn& query,
     if (!defaultBrowserIsIE(query))
         return Launch{"rundll32", {"url.dll,FileProtocolHandler", link}};
     std::string browser = findModernBrowser(query, exists);
-    if (browser.empty()) return errOnlyIE;
+    if (browser.empty()) return errOnlyIE();
     return Launch{std::move(browser), {link}};
 }
 

@@ -36,7 +36,7 @@ struct Launch {
 };
 
 // The default URL handler through rundll32, or, when that is Internet
-// Explorer, a modern browser started directly; errOnlyIE when there is none.
+// Explorer, a modern browser started directly; errOnlyIE() when there is none.
 Result<Launch> browserLaunch(const std::string& link, const RegQueryFn& query,
                              const FileExistsFn& exists);
 

@@ -1,5 +1,9 @@
-// Error values: one line of text, optionally wrapping a cause.
-// Nothing in the main flow throws; operations return Result<T> or Error.
+// Error values: one line of text, optionally wrapping a cause. The
+// program's own operations return Result<T> or Error and never throw. What
+// the standard library throws is caught where a step can go on without it
+// (a file too large for memory, a ticker thread that cannot start), and
+// everything else by runGuarded at the program's entry point, which ends
+// the run like any other failure.
 #pragma once
 
 #include <memory>
@@ -10,23 +14,31 @@
 
 namespace velmora {
 
-class Error {
+// The few outcomes a caller branches on, told apart by kind, never by text.
+enum class ErrorKind {
+    general,
+    // The default browser is Internet Explorer and no modern browser is
+    // installed: the main flow then shows the link and copies it.
+    onlyInternetExplorer,
+};
+
+class [[nodiscard]] Error {
 public:
     // The empty Error means "no error".
     Error() = default;
 
-    static Error New(std::string text) {
+    static Error New(std::string text, ErrorKind kind = ErrorKind::general) {
         Error e;
-        e.node_ = std::make_shared<const Node>(Node{std::move(text), nullptr});
+        e.node_ = std::make_shared<const Node>(Node{std::move(text), kind, nullptr});
         return e;
     }
 
-    // Wrap(prefix, cause) has the text prefix + cause.text(), as in
-    // "could not read scan output: %w"; the cause stays attached.
+    // Wrap("could not read scan output: ", cause) has the text of the prefix
+    // followed by the cause's, and the cause's kind; the cause stays attached.
     static Error Wrap(std::string_view prefix, const Error& cause) {
         Error e;
         e.node_ = std::make_shared<const Node>(
-            Node{std::string(prefix) + cause.text(), cause.node_});
+            Node{std::string(prefix) + cause.text(), cause.kind(), cause.node_});
         return e;
     }
 
@@ -37,6 +49,9 @@ public:
         return node_ ? node_->text : none;
     }
 
+    // general for the empty Error.
+    ErrorKind kind() const { return node_ ? node_->kind : ErrorKind::general; }
+
     // The wrapped error, or the empty Error.
     Error cause() const {
         Error e;
@@ -44,18 +59,10 @@ public:
         return e;
     }
 
-    // True when this error, or any error it wraps, is the very value
-    // `target` (identity, never text).
-    bool is(const Error& target) const {
-        if (!target.node_) return false;
-        for (auto n = node_; n; n = n->cause)
-            if (n == target.node_) return true;
-        return false;
-    }
-
 private:
     struct Node {
         std::string text;
+        ErrorKind kind;
         std::shared_ptr<const Node> cause;
     };
     std::shared_ptr<const Node> node_;

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "scan/common/utf16.h"
+#include "scan/disk/disk.h"
 #include "scan/disk/seek_penalty_answer.h"
-#include "scan/payload/seek_penalty.h"
 
 namespace velmora {
 
@@ -30,13 +30,6 @@ SeekPenaltyAnswer seekPenalty(const std::string& number) {
     return decodeSeekPenalty(answer, returned);
 }
 
-namespace {
+SeekPenaltyFn platformSeekPenalty() { return &seekPenalty; }
 
-// Installs the probe before main runs; nothing else writes the hook.
-[[maybe_unused]] const bool installed = [] {
-    seekPenaltyFn = &seekPenalty;
-    return true;
-}();
-
-}  // namespace
 }  // namespace velmora

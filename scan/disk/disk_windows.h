@@ -1,4 +1,4 @@
-// The Windows seek-penalty probe, installed as seekPenaltyFn at start-up.
+// The Windows seek-penalty probe, which the main flow hands to BuildPayload.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+// How long the window stays open without an answer: three minutes.
 inline constexpr std::chrono::milliseconds kCloseWaitTimeout{180000};
 
 // Prints an empty line and the Enter line, then returns once a background

@@ -9,7 +9,9 @@
 namespace velmora {
 
 // The script's output from its record's first "{" on, or the error
-// "Windows didn't return the hardware info (%v)".
+// "Windows didn't return the hardware info (<why>)", where <why> is the
+// start's own error text, the shell's exit status, or that this build
+// cannot run the collector.
 Result<std::string> runCollector();
 
 // The same, handing each line the script writes to standard error to

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "scan/common/hex.h"
 #include "scan/common/utf16.h"
 #include "scan/payload/base64.h"
 #include "scan/payload/text.h"
@@ -68,10 +69,9 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& inheri
 
 std::string exitStatusText(std::uint32_t status) {
     if (status < 65536) return "exit status " + std::to_string(status);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (; status != 0; status >>= 4) hex.insert(hex.begin(), digits[status & 15]);
-    return "exit status 0x" + hex;
+    std::string text = "exit status 0x";
+    appendHex(text, status);
+    return text;
 }
 
 std::string trimCollectorOutput(std::string_view output) {

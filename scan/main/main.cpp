@@ -1,11 +1,12 @@
 // Entry point: wires the real console, clock, random source, file system,
-// collector and browser into the run.
+// collector, drive probe and browser into the run.
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scan/browser/browser.h"
+#include "scan/disk/disk.h"
 #include "scan/main/check_code.h"
 #include "scan/main/collector.h"
 #include "scan/main/console_text.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
             return runShowingProgress(
                 progress, [](const LineSink& onErrorLine) { return runCollector(onErrorLine); });
         },
+        .seekPenalty = platformSeekPenalty(),
         .openBrowser = openBrowser,
         .copyToClipboard = copyToClipboard,
         .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },

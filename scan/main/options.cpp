@@ -1,8 +1,8 @@
 #include "scan/main/options.h"
 
 #include <array>
-#include <cstdio>
 
+#include "scan/common/hex.h"
 #include "scan/payload/text.h"
 
 namespace velmora {
@@ -41,13 +41,6 @@ std::optional<bool> parseOnOff(std::string_view v) {
     return std::nullopt;
 }
 
-void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*x", digits, value);
-    out += prefix;
-    out += buf;
-}
-
 ParsedOptions fail(TextOut& err, std::string_view programName,
                    const std::string& line) {
     err << line << '\n';
@@ -63,7 +56,8 @@ std::string quoteForMessage(std::string_view value) {
         const unsigned char b = static_cast<unsigned char>(value[i]);
         const Utf8Char c = decodeUtf8(value, i);
         if (c.cp == kReplacementChar && c.len == 1) {
-            appendHex(out, "\\x", b, 2);  // a byte that is not valid UTF-8
+            out += "\\x";  // a byte that is not valid UTF-8
+            appendHex(out, b, 2);
         } else if (c.cp == '"' || c.cp == '\\') {
             out += '\\';
             out += static_cast<char>(c.cp);
@@ -82,12 +76,12 @@ std::string quoteForMessage(std::string_view value) {
         } else if (c.cp == '\v') {
             out += "\\v";
         } else if (c.cp < 0x80 && !isPrintable(c.cp)) {
-            appendHex(out, "\\x", static_cast<unsigned>(c.cp), 2);
+            out += "\\x";
+            appendHex(out, c.cp, 2);
         } else if (!isPrintable(c.cp)) {
-            if (c.cp <= 0xFFFF)
-                appendHex(out, "\\u", static_cast<unsigned>(c.cp), 4);
-            else
-                appendHex(out, "\\U", static_cast<unsigned>(c.cp), 8);
+            const bool wide = c.cp > 0xFFFF;
+            out += wide ? "\\U" : "\\u";
+            appendHex(out, c.cp, wide ? 8 : 4);
         } else {
             out.append(value.substr(i, c.len));
         }

@@ -21,8 +21,9 @@ constexpr const char* kRule =
 constexpr const char* kSorryPrefix = "  Sorry, the check didn't work: ";
 constexpr const char* kAnswerOnWebsite =
     "  You can still answer a few questions on the website instead.";
-// Builds below the first Windows 10 release.
-constexpr long kFirstModernBuild = 10240;
+// The build number of the first Windows 10 release; any build below it
+// gets the older-Windows note.
+constexpr long kFirstWindows10Build = 10240;
 
 void printBanner(TextOut& out, const std::string& shownCode) {
     out << kRule << '\n'
@@ -133,7 +134,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
         return closeWaitThenExit(s, 1);
     }
 
-    const Result<Payload> built = BuildPayload(raw.value(), code, s.now());
+    const Result<Payload> built = BuildPayload(raw.value(), code, s.now(), s.seekPenalty);
     if (!built.ok()) {
         out << kSorryPrefix << built.error().text() << '\n';
         return closeWaitThenExit(s, 1);
@@ -161,7 +162,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
     }
 
     const long build = leadingBuildNumber(payload.OS.Build);
-    if (build >= 1 && build < kFirstModernBuild) {
+    if (build >= 1 && build < kFirstWindows10Build) {
         out << "  Note: this is an older version of Windows, so a few details (like\n"
             << "  battery or security settings) may show as not available.\n"
             << '\n';
@@ -174,7 +175,7 @@ int run(const std::vector<std::string>& args, std::string_view programName,
         out.flush();
         return 0;
     }
-    if (opened.is(errOnlyIE)) {
+    if (opened.kind() == ErrorKind::onlyInternetExplorer) {
         out << "  Your computer's browser is Internet Explorer, which is too old to show\n"
             << "  the results page. Open a newer browser (Chrome, Edge or Firefox) and paste\n"
             << "  this link into its address bar:\n"

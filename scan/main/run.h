@@ -10,8 +10,10 @@
 
 #include "scan/common/error.h"
 #include "scan/common/zoned_time.h"
+#include "scan/main/close_wait.h"
 #include "scan/main/console_reader.h"
 #include "scan/main/text_out.h"
+#include "scan/payload/seek_penalty.h"
 
 namespace velmora {
 
@@ -23,11 +25,12 @@ struct RunSeams {
     std::function<ZonedTime()> now;
     std::function<Result<std::string>(const std::string&)> readFile;
     std::function<Result<std::string>()> runCollector;
+    SeekPenaltyFn seekPenalty = nullptr;  // handed to BuildPayload
     std::function<Error(const std::string&)> openBrowser;
     std::function<bool(const std::string&)> copyToClipboard;
     std::function<void(std::chrono::milliseconds)> sleep;
     std::chrono::milliseconds declinePause{3000};
-    std::chrono::milliseconds closeWaitTimeout{180000};
+    std::chrono::milliseconds closeWaitTimeout = kCloseWaitTimeout;
 };
 
 // The exit status: 0, 1, or 2 for a malformed command line.

@@ -1,9 +1,7 @@
 #include "scan/payload/build_payload.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <optional>
 
 #include "scan/payload/computer_id.h"
 #include "scan/payload/health.h"
@@ -18,12 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxSticks = 16;
 constexpr std::size_t kMaxGPUs = 4;
-
-// The whole part of x when it fits a 32-bit integer.
-std::optional<int> wholePart(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return std::nullopt;  // NaN too
-    return static_cast<int>(std::trunc(x));
-}
 
 std::string typeFromChassis(const rawScan& raw) {
     std::string type;
@@ -63,8 +55,7 @@ void buildOS(const rawOS& os, OS& out) {
     out.Arch = clean(os.Arch, 12);
     if (os.UBR > 0 && !out.Build.empty()) {
         // Windows reports revisions far below 2^31; larger ones are capped.
-        const double revision = std::min(std::trunc(os.UBR), 2147483647.0);
-        out.Build += "." + std::to_string(static_cast<long>(revision));
+        out.Build += "." + std::to_string(clampInt(os.UBR, std::numeric_limits<int>::max()));
     }
 }
 
@@ -114,7 +105,7 @@ std::string buildTPM(const std::string& tpm) {
 }  // namespace
 
 Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
-                             const ZonedTime& now) {
+                             const ZonedTime& now, SeekPenaltyFn seekPenalty) {
     Result<rawScan> read = readRawScan(raw);
     if (!read.ok()) return Error::Wrap("could not read scan output: ", read.error());
     const rawScan& scan = read.value();
@@ -135,7 +126,7 @@ Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
     buildGPUs(scan.GPU, p.GPU);
 
     DiskIndex diskIndex;
-    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex);
+    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex, seekPenalty);
     addVolumes(p, list<rawVol>(scan.Vols, kMaxVolumeEntries), diskIndex);
 
     if (scan.Bat && (scan.Bat->Design > 0 || scan.Bat->Full > 0))

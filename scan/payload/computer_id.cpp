@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scan/common/build_config.h"
+#include "scan/common/hex.h"
 #include "scan/payload/sha256.h"
 #include "scan/payload/text.h"
 

@@ -131,4 +131,9 @@ int clampInt(double x, int max) {
     return static_cast<int>(x);
 }
 
+std::optional<int> wholePart(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return std::nullopt;  // NaN too
+    return static_cast<int>(std::trunc(x));
+}
+
 }  // namespace velmora

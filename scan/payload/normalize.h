@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,10 @@ double round1(double x);
 
 // NaN and negatives give 0, above max gives max, else the whole part.
 int clampInt(double x, int max);
+
+// The whole part of a code (fraction dropped toward zero) when it fits a
+// signed 32-bit integer; nothing for NaN, infinities and anything beyond,
+// so that such a value matches no code.
+std::optional<int> wholePart(double x);
 
 }  // namespace velmora

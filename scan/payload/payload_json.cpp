@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scan/common/hex.h"
 #include "scan/payload/number_text.h"
 #include "scan/payload/text.h"
 
@@ -42,7 +43,6 @@ void appendJsonNumber(std::string& out, double x) {
 }
 
 void appendJsonString(std::string& out, std::string_view s) {
-    static const char kHex[] = "0123456789abcdef";
     out += '"';
     std::size_t i = 0;
     while (i < s.size()) {
@@ -67,9 +67,8 @@ void appendJsonString(std::string& out, std::string_view s) {
             case '&': out += "\\u0026"; break;
             default:
                 if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
+                    out += "\\u";
+                    appendHex(out, c, 4);
                 } else {
                     out += static_cast<char>(c);
                 }

@@ -1,5 +1,5 @@
-// The optional seek-penalty hook: asks the storage driver whether drive
-// `number` (ASCII digits, trimmed) incurs a seek penalty.
+// The seek-penalty probe BuildPayload may be given: asks the storage driver
+// whether drive `number` (ASCII digits, trimmed) incurs a seek penalty.
 #pragma once
 
 #include <string>
@@ -11,11 +11,9 @@ struct SeekPenaltyAnswer {
     bool ok = false;  // false: no answer, penalty ignored
 };
 
+// A plain function: the probe keeps no state. Null when the platform has
+// none (every build but Windows); drives without a media type then stay
+// "Unknown".
 using SeekPenaltyFn = SeekPenaltyAnswer (*)(const std::string& number);
-
-// Absent (null) by default. The Windows build sets it once during static
-// initialisation; afterwards it is only read. A plain function pointer is
-// constant-initialised, so the setter cannot run before it.
-extern SeekPenaltyFn seekPenaltyFn;
 
 }  // namespace velmora

@@ -98,15 +98,4 @@ std::array<std::uint8_t, 32> sha256(std::string_view data) {
     return digest;
 }
 
-std::string toHex(const std::uint8_t* data, std::size_t n) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 0x0F];
-    }
-    return out;
-}
-
 }  // namespace velmora

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <utility>
 
 #include "scan/payload/normalize.h"
-#include "scan/payload/seek_penalty.h"
 #include "scan/payload/text.h"
 
 namespace velmora {
@@ -41,17 +38,6 @@ constexpr int kRemovableDrive = 2;
 constexpr int kFixedDrive = 3;
 constexpr int kNetworkDrive = 4;
 
-// Whole part toward zero; NaN and values beyond int match no drive type.
-std::optional<int> wholePart(double x) {
-    if (std::isnan(x)) return std::nullopt;
-    const double t = std::trunc(x);
-    if (t < std::numeric_limits<int>::min() ||
-        t > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(t);
-}
-
 bool isAsciiNumber(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
         return c >= '0' && c <= '9';
@@ -71,11 +57,11 @@ bool isVirtualBus(std::string_view bus) {
 }
 
 // Without a media type (Windows 7) only the storage driver can tell.
-std::string probeKind(std::string_view num) {
-    if (seekPenaltyFn == nullptr) return "Unknown";
+std::string probeKind(std::string_view num, SeekPenaltyFn seekPenalty) {
+    if (seekPenalty == nullptr) return "Unknown";
     const std::string_view n = trimSpace(num);
     if (!isAsciiNumber(n)) return "Unknown";
-    const SeekPenaltyAnswer answer = seekPenaltyFn(std::string(n));
+    const SeekPenaltyAnswer answer = seekPenalty(std::string(n));
     if (!answer.ok) return "Unknown";
     return answer.penalty ? "HDD" : "SSD";
 }
@@ -140,13 +126,13 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 }
 
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex) {
+               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty) {
     const std::size_t count = std::min(disks.size(), kMaxDrives);
     for (std::size_t i = 0; i < count; ++i) {
         const rawDisk& raw = disks[i];
         Disk disk;
         disk.Kind = diskKind(raw.Media, raw.Bus);
-        if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num);
+        if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num, seekPenalty);
         disk.Model = clean(raw.Model, kModelLimit);
         disk.Bus = busName(raw.Bus);
         disk.GB = roundHalfAway(raw.GB);  // whole gigabytes

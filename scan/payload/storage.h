@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/payload/records.h"
+#include "scan/payload/seek_penalty.h"
 
 namespace velmora {
 
@@ -20,9 +21,11 @@ std::string busName(std::string_view bus);
 Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
             const DiskIndex& diskIndex);
 
-// The drive step: at most 8 drives appended to payload.Disks, diskIndex filled.
+// The drive step: at most 8 drives appended to payload.Disks, diskIndex
+// filled. `seekPenalty`, when given, decides the drives whose kind the
+// collector could not tell.
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex);
+               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty = nullptr);
 
 // The volume step: at most 12 raw entries examined.
 void addVolumes(Payload& payload, const std::vector<rawVol>& vols,

@@ -1,6 +1,7 @@
 #include "scan/payload/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "scan/payload/unicode_tables.h"
 
@@ -9,8 +10,6 @@ namespace velmora {
 namespace {
 
 namespace ut = unicode_tables;
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Finds the run that may hold cp and applies its delta; cp unchanged when no
 // run covers it.
@@ -43,57 +42,6 @@ std::string mapText(std::string_view s) {
 }
 
 }  // namespace
-
-Utf8Char decodeUtf8(std::string_view s, std::size_t i) {
-    if (i >= s.size()) return {kReplacementChar, 0};
-    const auto at = [&](std::size_t k) {
-        return static_cast<unsigned char>(s[i + k]);
-    };
-    const unsigned char b0 = at(0);
-    if (b0 < 0x80) return {b0, 1};
-
-    constexpr Utf8Char invalid{kReplacementChar, 1};
-    std::size_t len;
-    char32_t cp;
-    char32_t minimum;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
-        return invalid;  // continuation byte, C0/C1 (always overlong), F5..FF
-    }
-    if (s.size() - i < len) return invalid;
-    for (std::size_t k = 1; k < len; ++k) {
-        if (!isContinuation(at(k))) return invalid;
-        cp = (cp << 6) | (at(k) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return invalid;
-    }
-    return {cp, len};
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementChar;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 bool isUnicodeSpace(char32_t cp) {
     switch (cp) {
@@ -140,7 +88,7 @@ std::string_view trimSpace(std::string_view s) {
         // never white space, so it ends the trim.
         std::size_t start = end - 1;
         while (start > begin && end - start < 4 &&
-               isContinuation(static_cast<unsigned char>(s[start]))) {
+               isUtf8Continuation(static_cast<unsigned char>(s[start]))) {
             --start;
         }
         const Utf8Char c = decodeUtf8(s, start);

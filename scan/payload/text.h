@@ -2,25 +2,12 @@
 // Character Database, see tools/gen_unicode_tables.py).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "scan/common/utf8.h"
+
 namespace velmora {
-
-inline constexpr char32_t kReplacementChar = 0xFFFD;
-
-// Decodes one character at s[i]. A byte that does not begin a valid UTF-8
-// sequence (overlong, surrogate, above U+10FFFF, cut short) decodes as
-// U+FFFD with length 1.
-struct Utf8Char {
-    char32_t cp;
-    std::size_t len;
-};
-Utf8Char decodeUtf8(std::string_view s, std::size_t i);
-
-void appendUtf8(std::string& out, char32_t cp);
 
 // Unicode White_Space property.
 bool isUnicodeSpace(char32_t cp);

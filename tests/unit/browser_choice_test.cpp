@@ -128,12 +128,13 @@ TEST(BrowserLaunchTest, ModernBrowserStartedDirectlyWhenIEIsTheDefault) {
     EXPECT_EQ(launch.value().args, std::vector<std::string>{link});
 }
 
-TEST(BrowserLaunchTest, OnlyInternetExplorerIsTheSharedErrorValue) {
+TEST(BrowserLaunchTest, OnlyInternetExplorerIsAnErrorOfItsOwnKind) {
     FakeRegistry reg;
     reg.httpsCommand("\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" %1");
     auto launch = browserLaunch("https://results.example/#scan=abc", reg.query(), reg.exists());
     ASSERT_FALSE(launch.ok());
-    EXPECT_TRUE(launch.error().is(errOnlyIE));
+    EXPECT_EQ(launch.error().kind(), ErrorKind::onlyInternetExplorer);
+    EXPECT_EQ(launch.error().text(), "only Internet Explorer found");
     EXPECT_EQ(reg.asked.size(), 2u + 18u);
 }
 

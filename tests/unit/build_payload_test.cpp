@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "scan/payload/payload_json.h"
+#include "tests/unit/fake_seek_penalty.h"
 
 namespace velmora {
 namespace {
@@ -168,6 +170,20 @@ TEST(BuildPayload, BatterySecureBootTpmUptime) {
     EXPECT_FALSE(build(R"({"up":-1})").Up.has_value());
     EXPECT_EQ(build(R"({"up":0})").Up, std::optional<double>(0));
     EXPECT_EQ(build(R"({"up":12.345})").Up, std::optional<double>(12.3));
+}
+
+TEST(BuildPayload, SeekPenaltyProbeDecidesDrivesWithoutAMediaType) {
+    const std::string raw =
+        R"({"disks":[{"num":"0","bus":"SATA"},{"num":"1","media":"SSD"}],)"
+        R"("vols":[{"l":"C:","dn":"0","dt":3}]})";
+    const auto probed =
+        BuildPayload(raw, "123456", kNow, FakeSeekPenalty::answering({true, true}));
+    ASSERT_TRUE(probed.ok());
+    EXPECT_EQ(FakeSeekPenalty::asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(probed.value().Disks.at(0).Kind, "HDD");
+    EXPECT_EQ(probed.value().Vols.at(0).Kind, "HDD");  // the volume sees the probed kind
+
+    EXPECT_EQ(build(raw).Disks.at(0).Kind, "Unknown");  // no probe given
 }
 
 TEST(BuildPayload, HugeNumbersPassThroughAsInfinityAndBreakTheWrite) {

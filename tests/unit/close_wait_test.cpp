@@ -3,37 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+
+#include "tests/unit/held_console.h"
 
 namespace velmora {
 namespace {
-
-// A console whose read blocks until the test releases it.
-class HeldConsole : public LineReader {
-public:
-    std::string readLine() override {
-        started = true;
-        std::unique_lock<std::mutex> lock(mutex_);
-        released_.wait(lock, [&] { return open_; });
-        finished = true;
-        return "\n";
-    }
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        released_.notify_all();
-    }
-    std::atomic<bool> started{false};
-    std::atomic<bool> finished{false};
-
-private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool open_ = false;
-};
 
 class TextConsole : public LineReader {
 public:
@@ -68,12 +42,12 @@ TEST(WaitToClose, EndsAtTheEndOfInput) {
 }
 
 TEST(WaitToClose, EndsWhenTheTimeRunsOutAndLeavesTheReadPending) {
-    static HeldConsole console;  // outlives the abandoned read
+    HeldConsole console;
     StringTextOut out;
     waitToClose(console, out, std::chrono::milliseconds(50));
     EXPECT_EQ(out.str(), "\n  Press Enter to close this window.\n");
-    EXPECT_FALSE(console.finished);
-    console.release();  // let the background read end
+    EXPECT_FALSE(console.readFinished());
+    console.releaseAndAwaitRead();  // the abandoned read ends before its console goes
 }
 
 }  // namespace

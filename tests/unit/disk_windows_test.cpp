@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "scan/disk/disk.h"
+
 namespace velmora {
 namespace {
 
-TEST(SeekPenaltyWindowsTest, InstalledAsTheHookAtStartUp) {
-    EXPECT_EQ(seekPenaltyFn, &seekPenalty);
+TEST(SeekPenaltyWindowsTest, ThePlatformProbeIsTheDriverQuery) {
+    EXPECT_EQ(platformSeekPenalty(), &seekPenalty);
 }
 
 TEST(SeekPenaltyWindowsTest, NoSuchDriveGivesNoAnswer) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -160,6 +161,26 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{2147483648.5, 2147483647, 2147483647},
         ClampCase{3.9, 10, 3}, ClampCase{0.999, 10, 0}, ClampCase{0, 10, 0},
         ClampCase{2147483646.7, 2147483647, 2147483646}));
+
+TEST(WholePartTest, FractionDroppedTowardZeroWithinTheIntRange) {
+    const struct {
+        double x;
+        std::optional<int> want;
+    } cases[] = {
+        {3.9, 3},
+        {-3.9, -3},
+        {-0.0, 0},
+        {2147483647.9, 2147483647},
+        {2147483648.0, std::nullopt},
+        {-2147483648.9, -2147483647 - 1},
+        {-2147483649.0, std::nullopt},
+        {4294967299.0, std::nullopt},  // would wrap to 3 in 32 bits
+        {kInf, std::nullopt},
+        {-kInf, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wholePart(c.x), c.want) << std::setprecision(17) << c.x;
+}
 
 TEST(RoundHalfAwayTest, NearestWholeHalvesAwayFromZero) {
     const struct {

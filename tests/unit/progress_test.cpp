@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "scan/main/progress_display.h"
 #include "scan/main/progress_line.h"
@@ -197,25 +198,30 @@ TEST_F(RunShowingProgressTest, GoesOnWithoutATicker) {
 }
 
 // The real ticker: it ticks until destroyed, and never after.
-TEST(ThreadTicker, TicksUntilDestroyed) {
-    std::mutex mutex;
-    std::condition_variable ticked;
-    int ticks = 0;
+// No tick may run once the ticker is gone, not even the rest of one that had
+// begun: the third tick is still running when the ticker is destroyed, and
+// many more periods pass afterwards for a ticker left running to show.
+TEST(ThreadTicker, TicksUntilDestroyedAndNeverAfter) {
+    std::atomic<int> ticks{0};
+    std::atomic<bool> destroying{false};
     std::atomic<bool> destroyed{false};
     std::atomic<bool> lateTick{false};
     auto ticker = startThreadTicker(1ms, [&] {
         if (destroyed) lateTick = true;
-        std::lock_guard<std::mutex> lock(mutex);
-        ++ticks;
-        ticked.notify_all();
+        if (++ticks == 3) {
+            while (!destroying) std::this_thread::yield();
+            std::this_thread::sleep_for(20ms);  // the destruction must wait for this
+        }
+        if (destroyed) lateTick = true;
     });
     ASSERT_NE(ticker, nullptr);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(ticked.wait_for(lock, 60s, [&] { return ticks >= 3; }));
-    }
+    const auto giveUp = Clock::now() + 60s;
+    while (ticks < 3 && Clock::now() < giveUp) std::this_thread::yield();
+    destroying = true;
+    ASSERT_GE(ticks, 3);
     ticker.reset();
     destroyed = true;
+    std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(lateTick);
 }
 

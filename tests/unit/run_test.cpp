@@ -14,6 +14,8 @@
 #include "scan/main/check_code.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
+#include "tests/unit/fake_seek_penalty.h"
+#include "tests/unit/held_console.h"
 
 namespace velmora {
 namespace {
@@ -86,6 +88,7 @@ struct Harness {
     std::function<void()> duringFileRead;  // may throw, as a library could
     Result<std::string> collector = Error::New("collector not expected");
     int collectorCalls = 0;
+    SeekPenaltyFn seekPenalty = nullptr;
     Error browserOutcome;
     std::vector<std::string> opened;
     bool clipboardWorks = false;
@@ -121,6 +124,7 @@ struct Harness {
                     ++collectorCalls;
                     return collector;
                 },
+            .seekPenalty = seekPenalty,
             .openBrowser =
                 [this](const std::string& link) {
                     reached("browser");
@@ -156,7 +160,7 @@ struct Harness {
 
     // The link the real builder and writer make of `raw` for this run.
     std::string linkFor(const std::string& raw) const {
-        const Result<Payload> p = BuildPayload(raw, code, now);
+        const Result<Payload> p = BuildPayload(raw, code, now, seekPenalty);
         EXPECT_TRUE(p.ok()) << p.error().text();
         const Result<std::string> url = ScanURL(p.value());
         EXPECT_TRUE(url.ok()) << url.error().text();
@@ -341,6 +345,22 @@ TEST(Run, CollectorOutputIsUsedWhenNoFileIsNamed) {
     EXPECT_TRUE(h.filesRead.empty());
 }
 
+TEST(Run, TheSeekPenaltyProbeReachesTheBuilder) {
+    const std::string raw = R"({"disks":[{"num":"0","bus":"SATA"}]})";
+    Harness probed;
+    probed.scanFile = raw;
+    probed.seekPenalty = FakeSeekPenalty::answering({false, true});
+    EXPECT_EQ(probed.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(FakeSeekPenalty::asked, std::vector<std::string>{"0"});
+    EXPECT_EQ(probed.afterChecking(), "\n" + probed.linkFor(raw) + "\n");
+
+    Harness unprobed;
+    unprobed.scanFile = raw;
+    EXPECT_EQ(unprobed.run({"-yes", "-no-browser", "-from-json=scan.json"}), 0);
+    EXPECT_EQ(unprobed.afterChecking(), "\n" + unprobed.linkFor(raw) + "\n");
+    EXPECT_NE(probed.afterChecking(), unprobed.afterChecking());  // "SSD" against "Unknown"
+}
+
 TEST(Run, PayloadBuilderFailure) {
     // The saved bytes go to the builder as they are: a byte-order mark is not
     // removed, and the builder's own error is shown.
@@ -417,7 +437,7 @@ const std::string kIELines =
 
 TEST(Run, OnlyInternetExplorerWithTheLinkCopied) {
     Harness h;
-    h.browserOutcome = errOnlyIE;
+    h.browserOutcome = errOnlyIE();
     h.clipboardWorks = true;
     EXPECT_EQ(h.run({"-yes", "-from-json=scan.json"}), 0);
     const std::string link = h.linkFor(kGoodScan);
@@ -431,7 +451,7 @@ TEST(Run, OnlyInternetExplorerWithTheLinkCopied) {
 
 TEST(Run, OnlyInternetExplorerWithAFailingClipboard) {
     Harness h;
-    h.browserOutcome = errOnlyIE;
+    h.browserOutcome = errOnlyIE();
     EXPECT_EQ(h.run({"-yes", "-from-json=scan.json"}), 0);
     const std::string link = h.linkFor(kGoodScan);
     // The empty line after the link runs straight into the close wait's own.
@@ -439,14 +459,14 @@ TEST(Run, OnlyInternetExplorerWithAFailingClipboard) {
     EXPECT_EQ(h.copied.size(), 1u);
 }
 
-TEST(Run, OnlyInternetExplorerIsToldByIdentityNotText) {
+TEST(Run, OnlyInternetExplorerIsToldByKindNotText) {
     Harness wrapped;
-    wrapped.browserOutcome = Error::Wrap("while opening: ", errOnlyIE);
+    wrapped.browserOutcome = Error::Wrap("while opening: ", errOnlyIE());
     EXPECT_EQ(wrapped.run({"-yes", "-from-json=scan.json"}), 0);
     EXPECT_EQ(wrapped.copied.size(), 1u);
 
     Harness lookalike;
-    lookalike.browserOutcome = Error::New(errOnlyIE.text());
+    lookalike.browserOutcome = Error::New(errOnlyIE().text());
     EXPECT_EQ(lookalike.run({"-yes", "-from-json=scan.json"}), 0);
     EXPECT_TRUE(lookalike.copied.empty());
     EXPECT_NE(lookalike.out.str().find("  Your browser didn't open."), std::string::npos);
@@ -488,7 +508,7 @@ TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
          {"file read", "browser"}},
         {"only Internet Explorer", {"-yes", "-from-json=scan.json"},
          [](Harness& h) {
-             h.browserOutcome = errOnlyIE;
+             h.browserOutcome = errOnlyIE();
              h.clipboardWorks = true;
          },
          {"file read", "browser", "clipboard", "console read"}},
@@ -507,18 +527,8 @@ TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
 }
 
 TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
-    // A console whose read never returns: only the timer can end the wait.
-    struct SilentConsole : LineReader {
-        std::string readLine() override {
-            std::unique_lock<std::mutex> lock(m);
-            cv.wait(lock, [&] { return released; });
-            return "";
-        }
-        std::mutex m;
-        std::condition_variable cv;
-        bool released = false;
-    };
-    static SilentConsole console;  // outlives the abandoned read
+    // A console whose read does not return: only the timer can end the wait.
+    HeldConsole console;
     StringTextOut out, err;
     RunSeams seams{
         .out = out,
@@ -535,11 +545,8 @@ TEST(Run, CloseWaitEndsByTimerWhenNoLineComes) {
     };
     EXPECT_EQ(run({"-yes", "-from-json=x"}, "p", seams), 1);
     EXPECT_TRUE(out.str().ends_with(kCloseWait));
-    {
-        std::lock_guard<std::mutex> lock(console.m);
-        console.released = true;
-    }
-    console.cv.notify_all();
+    EXPECT_FALSE(console.readFinished());
+    console.releaseAndAwaitRead();
 }
 
 // ---- the older-Windows note -----------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "scan/common/hex.h"
+
 namespace velmora {
 namespace {
 
@@ -61,12 +63,6 @@ TEST(Sha256Test, HashesBytesAboveAsciiAndNul) {
     const std::string message("\x00\xff\x80", 3);
     EXPECT_EQ(hexDigest(message),
               "f742b965f156c10374bc23aea96e3a8aff8facd6fc079defeaa30219ad86f211");
-}
-
-TEST(Sha256Test, HexIsLowerCaseHighNibbleFirst) {
-    const std::uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
-    EXPECT_EQ(toHex(bytes, 4), "000fa5ff");
-    EXPECT_EQ(toHex(bytes, 0), "");
 }
 
 }  // namespace

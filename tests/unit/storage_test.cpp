@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/payload/seek_penalty.h"
+#include "tests/unit/fake_seek_penalty.h"
 
 namespace velmora {
 namespace {
@@ -163,38 +164,24 @@ TEST(AddDrivesTest, IndexUsesTrimmedNumberAndLaterDriveWins) {
     EXPECT_EQ(index.at("1"), 2);
 }
 
-// ---- Seek-penalty hook -------------------------------------------------------
+// ---- Seek-penalty probe ------------------------------------------------------
 
-// A fake hook with a static call log; each test installs it and removes it.
-struct FakeProbe {
-    static inline std::vector<std::string> calls;
-    static inline SeekPenaltyAnswer answer;
-    static SeekPenaltyAnswer probe(const std::string& number) {
-        calls.push_back(number);
-        return answer;
-    }
-};
-
-class SeekPenaltyHookTest : public ::testing::Test {
+class SeekPenaltyProbeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FakeProbe::calls.clear();
-        FakeProbe::answer = {};
-        installed_ = std::exchange(seekPenaltyFn, &FakeProbe::probe);
-    }
-    // The Windows build has its own probe installed; it goes back in place.
-    void TearDown() override { seekPenaltyFn = installed_; }
-    SeekPenaltyFn installed_ = nullptr;
+    void SetUp() override { probe = FakeSeekPenalty::answering({}); }
+    SeekPenaltyFn probe = nullptr;
+    std::vector<std::string>& calls = FakeSeekPenalty::asked;
+    SeekPenaltyAnswer& answer = FakeSeekPenalty::answer;
 
-    static Disk classify(const rawDisk& raw) {
+    Disk classify(const rawDisk& raw) const {
         Payload p;
         DiskIndex index;
-        addDrives(p, {raw}, index);
+        addDrives(p, {raw}, index, probe);
         return p.Disks.at(0);
     }
 };
 
-TEST_F(SeekPenaltyHookTest, AnswerDecidesUnknownDrives) {
+TEST_F(SeekPenaltyProbeTest, AnswerDecidesUnknownDrives) {
     struct Case {
         SeekPenaltyAnswer answer;
         const char* expected;
@@ -206,58 +193,51 @@ TEST_F(SeekPenaltyHookTest, AnswerDecidesUnknownDrives) {
         {{true, false}, "Unknown"},
     };
     for (const auto& c : cases) {
-        FakeProbe::calls.clear();
-        FakeProbe::answer = c.answer;
+        calls.clear();
+        answer = c.answer;
         EXPECT_EQ(classify(drive("", "SCSI", " 1 ")).Kind, c.expected);
-        EXPECT_EQ(FakeProbe::calls, std::vector<std::string>{"1"});
+        EXPECT_EQ(calls, std::vector<std::string>{"1"});
     }
 }
 
-TEST_F(SeekPenaltyHookTest, CalledOnlyWithPlainAsciiDigits) {
+TEST_F(SeekPenaltyProbeTest, CalledOnlyWithPlainAsciiDigits) {
     const std::string numbers[] = {"",       "   ",      "A",
                                    "1a",     "-1",       "1 2",
                                    "\xd9\xa1" /* Arabic-Indic one */,
                                    "\xef\xbc\x91" /* fullwidth one */};
     for (const auto& n : numbers) {
-        FakeProbe::answer = {true, true};
+        answer = {true, true};
         EXPECT_EQ(classify(drive("", "", n)).Kind, "Unknown") << n;
     }
-    EXPECT_TRUE(FakeProbe::calls.empty());
+    EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(SeekPenaltyHookTest, NotCalledWhenCollectorKnewTheKind) {
-    FakeProbe::answer = {true, true};
+TEST_F(SeekPenaltyProbeTest, NotCalledWhenCollectorKnewTheKind) {
+    answer = {true, true};
     EXPECT_EQ(classify(drive("SSD", "", "0")).Kind, "SSD");
     EXPECT_EQ(classify(drive("3", "", "1")).Kind, "HDD");
     EXPECT_EQ(classify(drive("", "NVMe", "2")).Kind, "SSD");
-    EXPECT_TRUE(FakeProbe::calls.empty());
+    EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(SeekPenaltyHookTest, AtMostOncePerDriveInListOrder) {
-    FakeProbe::answer = {false, true};
+TEST_F(SeekPenaltyProbeTest, AtMostOncePerDriveInListOrder) {
+    answer = {false, true};
     std::vector<rawDisk> raw;
     for (int i = 0; i < 9; ++i) raw.push_back(drive("", "SATA", std::to_string(i + 10)));
     raw[3].Media = "HDD";
     Payload p;
     DiskIndex index;
-    addDrives(p, raw, index);
-    EXPECT_EQ(FakeProbe::calls,
-              (std::vector<std::string>{"10", "11", "12", "14", "15", "16", "17"}));
+    addDrives(p, raw, index, probe);
+    EXPECT_EQ(calls, (std::vector<std::string>{"10", "11", "12", "14", "15", "16", "17"}));
     EXPECT_EQ(p.Disks[3].Kind, "HDD");
     EXPECT_EQ(p.Disks[7].Kind, "SSD");
 }
 
 TEST(SeekPenaltyAbsentTest, UnknownDrivesStayUnknown) {
-    // Only the Windows build installs a probe at start-up.
-    const SeekPenaltyFn installed = std::exchange(seekPenaltyFn, nullptr);
-#ifndef _WIN32
-    EXPECT_EQ(installed, nullptr);
-#endif
     Payload p;
     DiskIndex index;
-    addDrives(p, {drive("", "SCSI", "0")}, index);
+    addDrives(p, {drive("", "SCSI", "0")}, index, nullptr);
     EXPECT_EQ(p.Disks.at(0).Kind, "Unknown");
-    seekPenaltyFn = installed;
 }
 
 // ---- Volume step -------------------------------------------------------------

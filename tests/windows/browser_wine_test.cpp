@@ -116,7 +116,7 @@ TEST_F(BrowserWineTest, BrowserInTheThirtyTwoBitViewOnlyIsFound) {
 
 TEST_F(BrowserWineTest, OnlyInternetExplorerThenTheLinkGoesToTheClipboard) {
     registry_.setUserChoice("IE.HTTP");
-    EXPECT_TRUE(openBrowser(kLink).is(errOnlyIE));
+    EXPECT_EQ(openBrowser(kLink).kind(), ErrorKind::onlyInternetExplorer);
 
     installStandin(bin_, "clip.exe");
     EXPECT_TRUE(copyToClipboard(kLink));
@@ -154,7 +154,7 @@ TEST_F(BrowserWineTest, ABrowserThatCannotStartIsTheStartError) {
     const Error e = openBrowser(kLink);
     SetCurrentDirectoryW(saved);
     ASSERT_TRUE(e);
-    EXPECT_FALSE(e.is(errOnlyIE));
+    EXPECT_EQ(e.kind(), ErrorKind::general);
     EXPECT_EQ(e.text(), "\"rundll32\": a different file of that name is in the current folder");
 }
 

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
+#include <utility>
 
+#include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
 #include "scan/common/process_windows.h"
 #include "scan/main/collector_windows.h"
@@ -144,7 +148,50 @@ TEST_F(ToolLimitWineTest, HangingRegAndClipAreEndedAtTheirLimit) {
         ASSERT_TRUE(rec) << role;
         EXPECT_TRUE(processEnds(rec->pid, 5s)) << role;
     }
-    EXPECT_GE(kToolTimeLimit, 5s);
+}
+
+// Runs f on a thread of its own that a failing test may leave behind.
+template <class F>
+auto runDetached(F f) {
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    std::thread(std::move(task)).detach();
+    return result;
+}
+
+// What the program itself calls: each tool gets kToolTimeLimit, no less (a
+// slow but working reg.exe still answers) and no more (a hung one costs at
+// most that). Both hang at once, so the test waits the limit only once.
+TEST_F(ToolLimitWineTest, ProgramsRegAndClipGetTheToolLimit) {
+    installStandin(bin_, "reg.exe");
+    installStandin(bin_, "clip.exe");
+    env_.set("VL_STANDIN_REG_HANG", "1");
+    env_.set("VL_STANDIN_CLIP_HANG", "1");
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto reg = runDetached([start] {
+        const std::string value = regQuery({"HKCU\\Software", "/ve"});
+        return std::make_pair(value, Clock::now() - start);
+    });
+    auto clip = runDetached([start] {
+        const bool copied = copyToClipboard("https://results.velmora.example/");
+        return std::make_pair(copied, Clock::now() - start);
+    });
+    // Generous: only a limit far beyond kToolTimeLimit, or none, fails here.
+    const auto late = start + kToolTimeLimit + 120s;
+    ASSERT_EQ(reg.wait_until(late), std::future_status::ready);
+    ASSERT_EQ(clip.wait_until(late), std::future_status::ready);
+    const auto [value, regTook] = reg.get();
+    EXPECT_EQ(value, "");
+    EXPECT_GE(regTook, kToolTimeLimit);
+    const auto [copied, clipTook] = clip.get();
+    EXPECT_FALSE(copied);
+    EXPECT_GE(clipTook, kToolTimeLimit);
+    for (const char* role : {"reg", "clip"}) {
+        const auto rec = readRecord(records_, role);
+        ASSERT_TRUE(rec) << role;
+        EXPECT_TRUE(processEnds(rec->pid, 5s)) << role;
+    }
 }
 
 }  // namespace

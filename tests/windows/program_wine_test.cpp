@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "scan/common/process_windows.h"
 #include "scan/main/collector_windows.h"
 #include "scan/main/scan_script.h"
+#include "tests/support/base64url.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {
@@ -119,9 +122,11 @@ TEST_F(ProgramWineTest, ScanOpensTheBrowserOnTheLink) {
     EXPECT_EQ(browser->args[0], "url.dll,FileProtocolHandler");
     const std::string& link = browser->args[1];
     ASSERT_TRUE(link.starts_with(kLinkStart)) << link;
-    const std::string payload = base64UrlDecode(link.substr(sizeof kLinkStart - 1));
-    EXPECT_NE(payload.find("\"name\":\"11th Gen Intel Core i7-1165G7 @ 2.80GHz\""), std::string::npos) << payload;
-    EXPECT_NE(payload.find("\"cid\":"), std::string::npos) << payload;
+    const std::optional<std::string> payload =
+        decodeBase64Url(std::string_view(link).substr(sizeof kLinkStart - 1));
+    ASSERT_TRUE(payload) << link;
+    EXPECT_NE(payload->find("\"name\":\"11th Gen Intel Core i7-1165G7 @ 2.80GHz\""), std::string::npos) << *payload;
+    EXPECT_NE(payload->find("\"cid\":"), std::string::npos) << *payload;
 }
 
 // The output with the check code and the link's record (which holds the

@@ -234,23 +234,4 @@ void BrowserRegistry::setAppPath(const std::string& hive, const std::string& exe
     reg(args);
 }
 
-std::string base64UrlDecode(const std::string& text) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const auto v = alphabet.find(c);
-        if (v == std::string::npos) return {};
-        buffer = buffer << 6 | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>(buffer >> bits & 0xFF);
-        }
-    }
-    return out;
-}
-
 }  // namespace velmora::testing

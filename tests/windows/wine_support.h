@@ -102,7 +102,4 @@ private:
     std::wstring savedHttpsCommand_;
 };
 
-// URL-safe Base64 without padding, decoded; empty on a bad character.
-std::string base64UrlDecode(const std::string& text);
-
 }  // namespace velmora::testing

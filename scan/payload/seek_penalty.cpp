@@ -1,7 +1,0 @@
-#include "scan/payload/seek_penalty.h"
-
-namespace velmora {
-
-SeekPenaltyFn seekPenaltyFn = nullptr;
-
-}  // namespace velmora
