@@ -5,8 +5,8 @@
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/reg_text.h"
-#include "scan/common/code_page_windows.h"
-#include "scan/common/process_windows.h"
+#include "scan/platform/code_page_windows.h"
+#include "scan/platform/process_windows.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "scan/common/utf16.h"
+#include "scan/platform/utf16.h"
 #include "scan/disk/disk.h"
 #include "scan/disk/seek_penalty_answer.h"
 

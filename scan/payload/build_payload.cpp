@@ -9,7 +9,7 @@
 #include "scan/payload/normalize.h"
 #include "scan/payload/raw_reader.h"
 #include "scan/payload/storage.h"
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "scan/common/hex.h"
-#include "scan/payload/number_text.h"
-#include "scan/payload/text.h"
+#include "scan/json/number_text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "scan/payload/normalize.h"
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "scan/payload/build_payload.h"
-#include "scan/payload/json_cursor.h"
-#include "scan/payload/json_syntax.h"
+#include "scan/json/json_cursor.h"
+#include "scan/json/json_syntax.h"
 #include "scan/payload/payload_json.h"
 
 namespace velmora {

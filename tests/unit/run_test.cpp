@@ -1,4 +1,4 @@
-#include "scan/main/run.h"
+#include "scan/app/run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "scan/browser/browser.h"
-#include "scan/main/check_code.h"
+#include "scan/app/check_code.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
 #include "tests/unit/fake_seek_penalty.h"

@@ -11,8 +11,8 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/common/process_windows.h"
-#include "scan/main/collector_windows.h"
+#include "scan/platform/process_windows.h"
+#include "scan/collector/collector_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "scan/common/process_windows.h"
-#include "scan/main/collector_windows.h"
-#include "scan/main/scan_script.h"
+#include "scan/platform/process_windows.h"
+#include "scan/collector/collector_windows.h"
+#include "scan/collector/scan_script.h"
 #include "tests/support/base64url.h"
 #include "tests/windows/wine_support.h"
 

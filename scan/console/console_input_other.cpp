@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "scan/console/console_reader.h"
+
+namespace velmora {
+
+long readStandardInput(char* buf, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buf, n);
+        if (got < 0 && errno == EINTR) continue;
+        return static_cast<long>(got);
+    }
+}
+
+}  // namespace velmora
