@@ -1,8 +1,8 @@
+#include "scan/console/console_input.h"
+
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "scan/console/console_reader.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "scan/console/console_input.h"
 
-#include "scan/console/console_reader.h"
+#include <windows.h>
 
 namespace velmora {
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scan/console/console_input.h"
+
 namespace velmora {
 
 std::string StdinLineReader::readLine() {

@@ -28,7 +28,4 @@ private:
     bool atEnd_ = false;
 };
 
-// Raw read from standard input: bytes read, 0 at its end, -1 on an error.
-long readStandardInput(char* buf, std::size_t n);
-
 }  // namespace velmora
