@@ -1,9 +1,11 @@
 #include "scan/collector/collector_windows.h"
 
-#include "scan/platform/process_windows.h"
 #include "scan/collector/collector.h"
 #include "scan/collector/collector_command.h"
 #include "scan/collector/scan_script.h"
+#include "scan/platform/environment_windows.h"
+#include "scan/platform/process_windows.h"
+#include "scan/platform/program_lookup_windows.h"
 
 namespace velmora {
 
@@ -23,7 +25,7 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
         return Error::New("Windows didn't return the hardware info (" + why + ")");
     };
 
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = powershellPath();
     request.args = shellArguments();
     request.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));

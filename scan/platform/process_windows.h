@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "scan/common/error.h"
+#include "scan/platform/deadline.h"
 #include "scan/platform/line_splitter.h"
 
 namespace velmora {
 
-struct ProcessSpec {
-    // A path, or a bare name looked up in the folders of PATH (see findProgram).
+struct ProcessRequest {
+    // A path, or a bare name looked up in the folders of PATH (findProgram).
     std::string program;
     std::vector<std::string> args;
     // "NAME=value" entries handed over in this order; absent: inherited.
@@ -51,9 +52,6 @@ struct ProcessOutcome {
     std::string output;
 };
 
-using Deadline = std::chrono::steady_clock::time_point;
-inline constexpr Deadline kNoDeadline = Deadline::max();
-
 // Runs the program to its end. The child inherits only its three standard
 // handles and runs in a job with everything it starts: at the deadline, or
 // once outputGrace has passed, they are all terminated (the child with exit
@@ -61,27 +59,11 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
 // ends, or when this process ends for any reason, is ended too. Where
 // Windows refuses the job (Windows 7 inside another job) the child alone is
 // terminated then. An error only when the child could not be started.
-Result<ProcessOutcome> runProcess(const ProcessSpec& request, Deadline deadline);
+Result<ProcessOutcome> runProcess(const ProcessRequest& request, Deadline deadline);
 
 // Starts the program and lets it run on its own, even beyond this process.
 // It inherits no handle and no console, so it has no standard handles at
 // all, whatever the request asks for.
-Error startProcess(const ProcessSpec& request);
-
-// The file a program name stands for, by lookupProgram's rules with this
-// process's PATH, PATHEXT and current folder.
-Result<std::string> findProgram(std::string_view name);
-
-// The current process's environment, in its order ("=C:=C:\dir" entries too).
-std::vector<std::string> currentEnvironment();
-
-// The value of an environment variable; empty when unset.
-std::string getEnv(std::string_view name);
-
-// True when the path names an existing file system entry.
-bool pathExists(std::string_view path);
-
-// True when the path names an existing file (not a folder).
-bool isFile(std::string_view path);
+Error startProcess(const ProcessRequest& request);
 
 }  // namespace velmora

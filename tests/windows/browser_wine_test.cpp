@@ -6,7 +6,7 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/platform/process_windows.h"
+#include "scan/platform/environment_windows.h"
 #include "scan/platform/utf16.h"
 #include "tests/windows/wine_support.h"
 

@@ -209,7 +209,7 @@ TEST_F(CollectorWineTest, ShellThatNeverEndsAfterItsRecordLineGivesTheRecordAfte
 TEST_F(CollectorWineTest, TheGraceNotTheLimitEndsAShellAfterItsRecordLine) {
     shellPrints(std::string(kRecord) + "\r\n");
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = shell_.string();
     request.captureOutput = true;
     request.outputComplete = holdsCompleteRecordLine;

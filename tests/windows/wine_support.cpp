@@ -150,7 +150,7 @@ std::vector<std::string> environmentValues(const std::vector<std::string>& env,
 }
 
 int reg(const std::vector<std::string>& args) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = "reg.exe";
     request.args = args;
     auto run = runProcess(request, kNoDeadline);
