@@ -5,16 +5,16 @@
 #include <thread>
 #include <vector>
 
-#include "scan/browser/browser.h"
-#include "scan/disk/disk.h"
 #include "scan/app/check_code.h"
+#include "scan/app/file_read.h"
+#include "scan/app/run.h"
+#include "scan/browser/browser.h"
 #include "scan/collector/collector.h"
 #include "scan/console/console_text.h"
-#include "scan/app/file_read.h"
 #include "scan/console/progress_display.h"
-#include "scan/app/run.h"
-#include "scan/platform/startup_hardening.h"
 #include "scan/console/text_out.h"
+#include "scan/disk/disk.h"
+#include "scan/platform/startup_hardening.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;

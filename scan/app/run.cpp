@@ -4,13 +4,13 @@
 #include <exception>
 #include <new>
 
-#include "scan/browser/browser.h"
 #include "scan/app/check_code.h"
-#include "scan/console/close_wait.h"
 #include "scan/app/options.h"
+#include "scan/browser/browser.h"
+#include "scan/common/text.h"
+#include "scan/console/close_wait.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
-#include "scan/common/text.h"
 
 namespace velmora {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "scan/common/hex.h"
-#include "scan/platform/utf16.h"
 #include "scan/common/base64.h"
+#include "scan/common/hex.h"
 #include "scan/common/text.h"
+#include "scan/platform/utf16.h"
 
 namespace velmora {
 namespace {

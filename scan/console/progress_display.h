@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "scan/common/error.h"
-#include "scan/platform/line_splitter.h"
 #include "scan/console/text_out.h"
 #include "scan/console/ticker.h"
+#include "scan/platform/line_splitter.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "scan/json/number_text.h"
 #include "scan/common/text.h"
+#include "scan/json/number_text.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "scan/collector/collector_command.h"
-#include "scan/console/progress_line.h"
 #include "scan/collector/scan_script.h"
+#include "scan/console/progress_line.h"
 
 namespace {
 

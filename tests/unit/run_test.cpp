@@ -10,8 +10,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "scan/browser/browser.h"
 #include "scan/app/check_code.h"
+#include "scan/browser/browser.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
 #include "tests/unit/fake_seek_penalty.h"

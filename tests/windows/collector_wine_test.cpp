@@ -6,11 +6,11 @@
 #include <fstream>
 #include <mutex>
 
-#include "scan/platform/process_windows.h"
 #include "scan/collector/collector.h"
 #include "scan/collector/collector_command.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
+#include "scan/platform/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

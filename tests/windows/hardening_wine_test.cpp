@@ -11,9 +11,9 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
+#include "scan/collector/collector_windows.h"
 #include "scan/platform/environment_windows.h"
 #include "scan/platform/process_windows.h"
-#include "scan/collector/collector_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {
