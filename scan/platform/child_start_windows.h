@@ -4,7 +4,7 @@
 
 #include "scan/common/error.h"
 #include "scan/platform/handle_windows.h"
-#include "scan/platform/process_windows.h"
+#include "scan/platform/process_request.h"
 
 namespace velmora {
 

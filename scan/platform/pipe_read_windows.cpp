@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "scan/platform/process_windows.h"
+#include "scan/platform/process_request.h"
 
 namespace velmora {
 
