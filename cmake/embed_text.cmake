@@ -6,7 +6,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
 file(WRITE ${OUTPUT}.tmp
 "// Generated from the collector script; do not edit.\n"
-"#include \"scan/main/scan_script.h\"\n\n"
+"#include \"scan/collector/scan_script.h\"\n\n"
 "namespace velmora {\n"
 "namespace {\n"
 "const char kBytes[] = {\n${bytes}0};\n"

@@ -5,8 +5,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/split_args.h"
+#include "scan/platform/command_line.h"
 #include "tests/support/windows_split.h"
-#include "scan/common/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     using namespace velmora;

@@ -6,8 +6,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/split_args.h"
-#include "scan/main/options.h"
-#include "scan/main/text_out.h"
+#include "scan/app/options.h"
+#include "scan/console/text_out.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     using namespace velmora;

@@ -15,8 +15,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/utf8_check.h"
+#include "scan/json/json_syntax.h"
 #include "scan/payload/build_payload.h"
-#include "scan/payload/json_syntax.h"
 #include "scan/payload/payload_json.h"
 #include "scan/payload/raw_reader.h"
 #include "scan/payload/scan_url.h"

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/utf8_check.h"
-#include "scan/common/utf16.h"
+#include "scan/platform/utf16.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

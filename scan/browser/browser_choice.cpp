@@ -4,7 +4,7 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/reg_text.h"
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 namespace {

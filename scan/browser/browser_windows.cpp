@@ -5,8 +5,9 @@
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/reg_text.h"
-#include "scan/common/code_page_windows.h"
-#include "scan/common/process_windows.h"
+#include "scan/platform/code_page_windows.h"
+#include "scan/platform/process_windows.h"
+#include "scan/platform/program_lookup_windows.h"
 
 namespace velmora {
 namespace {
@@ -17,7 +18,7 @@ bool fileExists(const std::string& path) { return isFile(path); }
 
 std::string regQueryWithin(const std::vector<std::string>& args,
                            std::chrono::milliseconds limit) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = "reg.exe";
     request.args = {"query"};
     request.args.insert(request.args.end(), args.begin(), args.end());
@@ -40,14 +41,14 @@ std::string findModernBrowser() { return findModernBrowser(regQuery, fileExists)
 Error openBrowser(const std::string& link) {
     auto launch = browserLaunch(link, regQuery, fileExists);
     if (!launch.ok()) return launch.error();
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = launch.value().program;
     request.args = launch.value().args;
     return startProcess(request);
 }
 
 bool copyToClipboardWithin(const std::string& link, std::chrono::milliseconds limit) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = "clip.exe";
     request.input = link;
     auto run = runProcess(request, std::chrono::steady_clock::now() + limit);

@@ -1,6 +1,6 @@
 #include "scan/browser/reg_text.h"
 
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "scan/common/text.h"
 #include "scan/payload/computer_id.h"
 #include "scan/payload/health.h"
 #include "scan/payload/list.h"
 #include "scan/payload/normalize.h"
 #include "scan/payload/raw_reader.h"
 #include "scan/payload/storage.h"
-#include "scan/payload/text.h"
 
 namespace velmora {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "scan/common/build_config.h"
 #include "scan/common/hex.h"
-#include "scan/payload/sha256.h"
-#include "scan/payload/text.h"
+#include "scan/common/sha256.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 // Implementation of list<T> (included by list.h).
 #pragma once
 
-#include "scan/payload/json_cursor.h"
+#include "scan/common/text.h"
+#include "scan/json/json_cursor.h"
 #include "scan/payload/raw_decode.h"
-#include "scan/payload/text.h"
 
 namespace velmora {
 namespace detail {

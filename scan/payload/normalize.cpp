@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 namespace velmora {
 namespace {

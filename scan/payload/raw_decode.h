@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "scan/common/error.h"
-#include "scan/payload/json_cursor.h"
+#include "scan/json/json_cursor.h"
 #include "scan/payload/records.h"
 
 namespace velmora {

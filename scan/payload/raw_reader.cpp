@@ -1,7 +1,7 @@
 #include "scan/payload/raw_reader.h"
 
-#include "scan/payload/json_cursor.h"
-#include "scan/payload/json_syntax.h"
+#include "scan/json/json_cursor.h"
+#include "scan/json/json_syntax.h"
 #include "scan/payload/raw_decode.h"
 
 namespace velmora {

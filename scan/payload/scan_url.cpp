@@ -1,7 +1,7 @@
 #include "scan/payload/scan_url.h"
 
+#include "scan/common/base64.h"
 #include "scan/common/build_config.h"
-#include "scan/payload/base64.h"
 #include "scan/payload/payload_json.h"
 
 namespace velmora {

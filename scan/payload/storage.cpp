@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "scan/common/text.h"
 #include "scan/payload/normalize.h"
-#include "scan/payload/text.h"
 
 namespace velmora {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scan/main/collector_command.h"
-#include "scan/main/progress_line.h"
-#include "scan/main/scan_script.h"
+#include "scan/collector/collector_command.h"
+#include "scan/collector/scan_script.h"
+#include "scan/console/progress_line.h"
 
 namespace {
 

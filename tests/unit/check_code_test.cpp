@@ -1,4 +1,4 @@
-#include "scan/main/check_code.h"
+#include "scan/app/check_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/main/close_wait.h"
+#include "scan/console/close_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/main/collector_command.h"
+#include "scan/collector/collector_command.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/main/scan_script.h"
+#include "scan/collector/scan_script.h"
 
 namespace velmora {
 namespace {

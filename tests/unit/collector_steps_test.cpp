@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/main/progress_line.h"
-#include "scan/main/scan_script.h"
+#include "scan/collector/scan_script.h"
+#include "scan/console/progress_line.h"
 
 namespace velmora {
 namespace {

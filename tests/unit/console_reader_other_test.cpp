@@ -1,4 +1,4 @@
-#include "scan/main/console_reader.h"
+#include "scan/console/console_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "scan/main/file_read.h"
+#include "scan/app/file_read.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "scan/main/console_reader.h"
+#include "scan/console/console_reader.h"
 
 namespace velmora {
 

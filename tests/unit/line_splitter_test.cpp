@@ -1,4 +1,4 @@
-#include "scan/common/line_splitter.h"
+#include "scan/platform/line_splitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/payload/number_text.h"
+#include "scan/json/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/main/options.h"
+#include "scan/app/options.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/json/json_cursor.h"
+#include "scan/json/json_syntax.h"
 #include "scan/payload/build_payload.h"
-#include "scan/payload/json_cursor.h"
-#include "scan/payload/json_syntax.h"
 #include "scan/payload/payload_json.h"
 
 namespace velmora {

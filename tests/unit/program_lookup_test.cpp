@@ -1,4 +1,4 @@
-#include "scan/common/program_lookup.h"
+#include "scan/platform/program_lookup.h"
 
 #include <gtest/gtest.h>
 

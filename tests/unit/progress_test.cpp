@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "scan/main/progress_display.h"
-#include "scan/main/progress_line.h"
-#include "scan/main/ticker.h"
+#include "scan/console/progress_display.h"
+#include "scan/console/progress_line.h"
+#include "scan/console/ticker.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "scan/payload/json_syntax.h"
+#include "scan/json/json_syntax.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/main/run.h"
+#include "scan/app/run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "scan/app/check_code.h"
 #include "scan/browser/browser.h"
-#include "scan/main/check_code.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/scan_url.h"
 #include "tests/unit/fake_seek_penalty.h"

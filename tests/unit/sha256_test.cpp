@@ -1,4 +1,4 @@
-#include "scan/payload/sha256.h"
+#include "scan/common/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/main/text_out.h"
+#include "scan/console/text_out.h"
 
 #include <gtest/gtest.h>
 

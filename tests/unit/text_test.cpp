@@ -1,4 +1,4 @@
-#include "scan/payload/text.h"
+#include "scan/common/text.h"
 
 #include <gtest/gtest.h>
 

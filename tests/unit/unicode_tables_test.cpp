@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/payload/text.h"
-#include "scan/payload/unicode_tables.h"
+#include "scan/common/text.h"
+#include "scan/common/unicode_tables.h"
 
 namespace velmora {
 namespace {

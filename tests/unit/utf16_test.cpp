@@ -1,4 +1,4 @@
-#include "scan/common/utf16.h"
+#include "scan/platform/utf16.h"
 
 #include <gtest/gtest.h>
 

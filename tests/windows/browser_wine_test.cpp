@@ -6,8 +6,8 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/common/process_windows.h"
-#include "scan/common/utf16.h"
+#include "scan/platform/environment_windows.h"
+#include "scan/platform/utf16.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

@@ -21,7 +21,7 @@ from check_release_exe import (DLL_CHARACTERISTICS, IMAGE_FILE_RELOCS_STRIPPED, 
                                check_manifest_text, check_version)
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                       "../../scan/main/app_windows.manifest"), "rb") as file:
+                       "../../scan/app/app_windows.manifest"), "rb") as file:
     SHIPPED = file.read()
 
 WINDOWS_10_ENTRY = b'<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <mutex>
 
-#include "scan/common/process_windows.h"
-#include "scan/main/collector.h"
-#include "scan/main/collector_command.h"
-#include "scan/main/collector_windows.h"
-#include "scan/main/scan_script.h"
+#include "scan/collector/collector.h"
+#include "scan/collector/collector_command.h"
+#include "scan/collector/collector_windows.h"
+#include "scan/collector/scan_script.h"
+#include "scan/platform/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {
@@ -209,7 +209,7 @@ TEST_F(CollectorWineTest, ShellThatNeverEndsAfterItsRecordLineGivesTheRecordAfte
 TEST_F(CollectorWineTest, TheGraceNotTheLimitEndsAShellAfterItsRecordLine) {
     shellPrints(std::string(kRecord) + "\r\n");
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = shell_.string();
     request.captureOutput = true;
     request.outputComplete = holdsCompleteRecordLine;

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "scan/common/command_line.h"
-#include "scan/common/utf16.h"
+#include "scan/platform/command_line.h"
+#include "scan/platform/utf16.h"
 
 namespace velmora {
 namespace {

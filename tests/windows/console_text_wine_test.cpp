@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <string>
 
-#include "scan/main/text_out.h"
+#include "scan/console/text_out.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "scan/main/startup_hardening.h"
+#include "scan/platform/startup_hardening.h"
 
 int main(int argc, char** argv) {
     const bool unhardened = argc > 2 && std::strcmp(argv[1], "-unhardened") == 0;

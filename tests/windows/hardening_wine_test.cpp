@@ -11,8 +11,9 @@
 
 #include "scan/browser/browser.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/common/process_windows.h"
-#include "scan/main/collector_windows.h"
+#include "scan/collector/collector_windows.h"
+#include "scan/platform/environment_windows.h"
+#include "scan/platform/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {
@@ -32,7 +33,7 @@ fs::path plantBeside(const fs::path& folder, const std::string& program) {
 }
 
 ProcessOutcome runWaited(const fs::path& program, const std::vector<std::string>& args) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = program.string();
     request.args = args;
     request.input = "";
@@ -98,7 +99,7 @@ protected:
 };
 
 TEST_F(ChildHandlesWineTest, WaitedChildGetsOnlyItsStandardHandles) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = installStandin(temp_.path() / "bin", "tool.exe").string();
     request.input = "in";
     request.captureOutput = true;
@@ -113,7 +114,7 @@ TEST_F(ChildHandlesWineTest, WaitedChildGetsOnlyItsStandardHandles) {
 }
 
 TEST_F(ChildHandlesWineTest, BrowserInheritsNothing) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = installStandin(temp_.path() / "bin", "browser.exe").string();
     request.args = {"https://results.velmora.example/"};
     ASSERT_FALSE(startProcess(request));

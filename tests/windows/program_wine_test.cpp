@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "scan/common/process_windows.h"
-#include "scan/main/collector_windows.h"
-#include "scan/main/scan_script.h"
+#include "scan/collector/collector_windows.h"
+#include "scan/collector/scan_script.h"
+#include "scan/platform/environment_windows.h"
+#include "scan/platform/process_windows.h"
 #include "tests/support/base64url.h"
 #include "tests/windows/wine_support.h"
 
@@ -86,7 +87,7 @@ protected:
 
     // Runs velmora-check.exe to its end; standard input is at its end at once.
     ProcessOutcome runProgram(const std::vector<std::string>& args) {
-        ProcessSpec request;
+        ProcessRequest request;
         request.program = (programFolder() / "velmora-check.exe").string();
         request.args = args;
         request.input = "";

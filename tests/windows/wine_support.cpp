@@ -9,7 +9,7 @@
 
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/common/process_windows.h"
+#include "scan/platform/process_windows.h"
 
 namespace velmora::testing {
 namespace {
@@ -150,7 +150,7 @@ std::vector<std::string> environmentValues(const std::vector<std::string>& env,
 }
 
 int reg(const std::vector<std::string>& args) {
-    ProcessSpec request;
+    ProcessRequest request;
     request.program = "reg.exe";
     request.args = args;
     auto run = runProcess(request, kNoDeadline);

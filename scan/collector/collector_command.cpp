@@ -1,0 +1,98 @@
+#include "scan/collector/collector_command.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "scan/common/base64.h"
+#include "scan/common/hex.h"
+#include "scan/common/text.h"
+#include "scan/platform/utf16.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+// The name part of "NAME=value". Windows keeps per-drive folders in entries
+// such as "=C:=C:\dir", so a leading "=" belongs to the name.
+std::string_view envName(std::string_view entry) {
+    const auto eq = entry.find('=', 1);
+    return eq == std::string_view::npos ? entry : entry.substr(0, eq);
+}
+
+}  // namespace
+
+std::string encodePS(std::string_view command) {
+    const std::u16string units = utf8ToUtf16(command);
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t u : units) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return base64Std(bytes);
+}
+
+std::vector<std::string> shellArguments() {
+    return {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+            "-EncodedCommand", encodePS(kShellCommand)};
+}
+
+std::vector<std::string> powershellCandidates(std::string_view root) {
+    if (root.empty()) return {};
+    std::string base(root);
+    while (!base.empty() && base.back() == '\\') base.pop_back();
+    const std::string tail = "\\WindowsPowerShell\\v1.0\\" + std::string(kShellName);
+    return {base + "\\Sysnative" + tail, base + "\\System32" + tail};
+}
+
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
+                                          std::string_view script,
+                                          std::string_view systemRoot) {
+    std::vector<std::string> all(inherited);
+    all.push_back(std::string(kScriptVariable) + "=" + std::string(script));
+
+    // Walk from the end so that the last entry of each name is the one kept.
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    bool haveSystemRoot = false;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const std::string name = toUpperSimple(envName(*it));
+        if (!seen.insert(name).second) continue;
+        if (name == "SYSTEMROOT") haveSystemRoot = true;
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    if (!haveSystemRoot) kept.push_back("SYSTEMROOT=" + std::string(systemRoot));
+    return kept;
+}
+
+std::string exitStatusText(std::uint32_t status) {
+    if (status < 65536) return "exit status " + std::to_string(status);
+    std::string text = "exit status 0x";
+    appendHex(text, status);
+    return text;
+}
+
+std::string trimCollectorOutput(std::string_view output) {
+    std::string_view text = trimSpace(output);
+    const auto brace = text.find('{');
+    if (brace != std::string_view::npos && brace > 0) text.remove_prefix(brace);
+    return std::string(text);
+}
+
+bool holdsCompleteRecordLine(std::string_view output) {
+    // The end first: most output read while the shell runs fails here cheaply.
+    const std::string_view text = trimSpace(output);
+    const std::size_t end = static_cast<std::size_t>(text.data() - output.data()) + text.size();
+    if (!text.ends_with('}') || output.find('\n', end) == std::string_view::npos) return false;
+
+    const std::size_t lineFeed = output.rfind('\n', end - 1);
+    const std::size_t lineStart = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+    std::string_view line = trimSpace(output.substr(lineStart, end - lineStart));
+    if (line.starts_with(kByteOrderMark)) line = trimSpace(line.substr(kByteOrderMark.size()));
+    return line.starts_with('{') &&
+           output.find('{') == static_cast<std::size_t>(line.data() - output.data());
+}
+
+}  // namespace velmora

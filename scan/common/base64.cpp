@@ -1,0 +1,45 @@
+#include "scan/common/base64.h"
+
+namespace velmora {
+namespace {
+
+std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
+    const std::size_t whole = bytes.size() / 3;
+    const std::size_t rest = bytes.size() % 3;
+    std::string out(whole * 4 + (rest == 0 ? 0 : pad ? 4 : rest + 1), '=');
+    const auto byte = [&](std::size_t k) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[k]));
+    };
+    char* o = out.data();
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3, o += 4) {
+        const unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        o[0] = alphabet[v >> 18 & 63];
+        o[1] = alphabet[v >> 12 & 63];
+        o[2] = alphabet[v >> 6 & 63];
+        o[3] = alphabet[v & 63];
+    }
+    if (rest != 0) {
+        const unsigned v = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+        o[0] = alphabet[v >> 18 & 63];
+        o[1] = alphabet[v >> 12 & 63];
+        if (rest == 2) o[2] = alphabet[v >> 6 & 63];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string base64Std(std::string_view bytes) {
+    return encode(bytes,
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+                  true);
+}
+
+std::string base64Url(std::string_view bytes) {
+    return encode(bytes,
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_",
+                  false);
+}
+
+}  // namespace velmora

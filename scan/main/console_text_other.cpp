@@ -1,9 +1,0 @@
-#include "scan/main/console_text.h"
-
-namespace velmora {
-
-bool writeToConsole(std::FILE*, std::string_view) { return false; }
-
-bool isConsole(std::FILE*) { return false; }
-
-}  // namespace velmora
