@@ -46,6 +46,25 @@ protected:
 
     std::optional<StandinRecord> shellRecord() { return readRecord(records_, "powershell"); }
 
+    // The stand-in shell starts a tool of its own that never ends.
+    void shellStartsHangingTool() {
+        const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
+        env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
+        env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    }
+
+    // The tool the shell started, and the shell itself if asked, are gone
+    // soon after the run.
+    void expectToolEnded(bool shellToo, const char* what) {
+        const auto shell = shellRecord();
+        ASSERT_TRUE(shell);
+        ASSERT_NE(shell->spawnedPid, 0u);
+        if (shellToo) {
+            EXPECT_TRUE(processEnds(shell->pid, 5s)) << what;
+        }
+        EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << what;
+    }
+
     TempFolder temp_;
     EnvironmentGuard env_;
     fs::path windows_, records_, shell_;
@@ -170,21 +189,14 @@ TEST_F(CollectorWineTest, NonZeroExitDiscardsTheOutput) {
 TEST_F(CollectorWineTest, HangingShellIsKilledAtTheLimitWithEverythingItStarted) {
     shellPrints(kRecord);  // no line end: never a whole record line
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
-    // The shell starts a tool of its own that hangs too.
-    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
-    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
-    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    shellStartsHangingTool();
     // Room for the shell to start its tool even under emulation, where a
     // start takes seconds.
     auto got = runCollectorWithin(15s);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
 
-    const auto shell = shellRecord();
-    ASSERT_TRUE(shell);
-    ASSERT_NE(shell->spawnedPid, 0u);
-    EXPECT_TRUE(processEnds(shell->pid, 5s));
-    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << "the shell's tool outlived the time limit";
+    expectToolEnded(true, "the shell or its tool outlived the time limit");
 }
 
 TEST_F(CollectorWineTest, ShellThatNeverEndsAfterItsRecordLineGivesTheRecordAfterTheGrace) {
@@ -192,18 +204,12 @@ TEST_F(CollectorWineTest, ShellThatNeverEndsAfterItsRecordLineGivesTheRecordAfte
     // neither the shell nor the tool it started ends.
     shellPrints("\xef\xbb\xbf" + std::string(kRecord) + "\r\n");
     env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
-    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
-    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
-    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    shellStartsHangingTool();
     auto got = runCollectorWithin(120s, {}, 1s);
     ASSERT_TRUE(got.ok()) << got.error().text();
     EXPECT_EQ(got.value(), kRecord);
 
-    const auto shell = shellRecord();
-    ASSERT_TRUE(shell);
-    ASSERT_NE(shell->spawnedPid, 0u);
-    EXPECT_TRUE(processEnds(shell->pid, 5s));
-    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s)) << "the shell's tool outlived the grace";
+    expectToolEnded(true, "the shell or its tool outlived the grace");
 }
 
 TEST_F(CollectorWineTest, TheGraceNotTheLimitEndsAShellAfterItsRecordLine) {
@@ -263,15 +269,10 @@ TEST_F(CollectorWineTest, RecordLineAlreadyPrintedAtTheLimitIsUsed) {
 
 TEST_F(CollectorWineTest, ToolsTheShellLeavesBehindEndWithTheRun) {
     shellPrints(kRecord);
-    const fs::path tool = installStandin(temp_.path() / "tools", "powercfg.exe");
-    env_.set("VL_STANDIN_POWERSHELL_SPAWN", tool.string());
-    env_.set("VL_STANDIN_POWERCFG_HANG", "1");
+    shellStartsHangingTool();
     auto got = runCollectorWithin(60s);
     ASSERT_TRUE(got.ok()) << got.error().text();
-    const auto shell = shellRecord();
-    ASSERT_TRUE(shell);
-    ASSERT_NE(shell->spawnedPid, 0u);
-    EXPECT_TRUE(processEnds(shell->spawnedPid, 5s));
+    expectToolEnded(false, "the shell's tool outlived the run");
 }
 
 // The lines a callback was given, from the reader's thread.
