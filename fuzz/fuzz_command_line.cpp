@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/split_args.h"
-#include "scan/platform/command_line.h"
+#include "scan/process/command_line.h"
 #include "tests/support/windows_split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

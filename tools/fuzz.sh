@@ -18,7 +18,12 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 seconds="${FUZZ_SECONDS:-30}"
-all=(payload options collector_output reg_text seek_penalty utf16 command_line)
+# Every target: each fuzz/fuzz_<name>.cpp is one (fuzz/CMakeLists.txt).
+all=()
+for source in fuzz/fuzz_*.cpp; do
+  name="${source#fuzz/fuzz_}"
+  all+=("${name%.cpp}")
+done
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -11,6 +11,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 jobs="${VELMORA_JOBS:-2}"
+. tools/versions.sh
 work="$repo/build-wmi"
 packages="$repo/.tools/wine-wmi/packages"
 export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1
@@ -34,11 +35,13 @@ mkdir -p "$work"
 x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -shared -o "$work/wminet_utils.dll" \
   tests/wine_wmi/wminet_utils.c tests/wine_wmi/wminet_utils.def -lole32 -loleaut32 -lwbemuuid -luuid
 
-if [ ! -d "$packages/powershell/7.6.9" ] || [ ! -d "$packages/microsoft.netcore.app.runtime.win-x64/10.0.12" ] ||
-   [ ! -d "$packages/microsoft.windowsdesktop.app.runtime.win-x64/10.0.12" ]; then
+if [ ! -d "$packages/powershell/$pwsh_version" ] ||
+   [ ! -d "$packages/microsoft.netcore.app.runtime.win-x64/$dotnet_version" ] ||
+   [ ! -d "$packages/microsoft.windowsdesktop.app.runtime.win-x64/$dotnet_version" ]; then
   echo "test-wmi: fetching PowerShell and the .NET runtime for Windows from NuGet"
   timeout 900 dotnet restore tests/wine_wmi/packages.csproj --packages "$packages" \
-    -p:BaseIntermediateOutputPath="$repo/.tools/wine-wmi/obj/" >/dev/null
+    -p:BaseIntermediateOutputPath="$repo/.tools/wine-wmi/obj/" -p:PwshVersion="$pwsh_version" \
+    -p:DotnetVersion="$dotnet_version" -p:DotnetFramework="$dotnet_framework" >/dev/null
 fi
 
 start=$(date +%s)

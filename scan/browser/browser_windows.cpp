@@ -6,8 +6,8 @@
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/reg_text.h"
 #include "scan/platform/code_page_windows.h"
-#include "scan/platform/process_windows.h"
-#include "scan/platform/program_lookup_windows.h"
+#include "scan/process/process_windows.h"
+#include "scan/process/program_lookup_windows.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scan/common/error.h"
-#include "scan/platform/line_splitter.h"
+#include "scan/process/line_splitter.h"
 
 namespace velmora {
 

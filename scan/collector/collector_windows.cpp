@@ -4,8 +4,8 @@
 #include "scan/collector/collector_command.h"
 #include "scan/collector/scan_script.h"
 #include "scan/platform/environment_windows.h"
-#include "scan/platform/process_windows.h"
-#include "scan/platform/program_lookup_windows.h"
+#include "scan/process/process_windows.h"
+#include "scan/process/program_lookup_windows.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include "scan/common/error.h"
 #include "scan/console/text_out.h"
 #include "scan/console/ticker.h"
-#include "scan/platform/line_splitter.h"
+#include "scan/process/line_splitter.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "scan/platform/line_splitter.h"
+#include "scan/process/line_splitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/platform/program_lookup.h"
+#include "scan/process/program_lookup.h"
 
 #include <gtest/gtest.h>
 

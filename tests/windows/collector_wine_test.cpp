@@ -10,7 +10,7 @@
 #include "scan/collector/collector_command.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

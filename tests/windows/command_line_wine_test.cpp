@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "scan/platform/command_line.h"
 #include "scan/platform/utf16.h"
+#include "scan/process/command_line.h"
 
 namespace velmora {
 namespace {

@@ -5,6 +5,7 @@
 #   compare_payload.sh NATIVE_PROGRAM WINDOWS_RUNNER... -- RECORD...
 # WINDOWS_RUNNER is the command that runs the Windows program (Wine and it).
 set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)"
 
 native="$1"
 shift
@@ -17,10 +18,10 @@ payload() {
   local link
   link=$("$@" </dev/null | tr -d '\r' | grep '^https://' | tail -n 1)
   [ -n "$link" ] || { echo "no link printed by: $*" >&2; return 1; }
-  python3 - "$link" <<'PY'
-import base64, json, sys
-data = sys.argv[1].split("#scan=", 1)[1]
-payload = json.loads(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4)))
+  PYTHONPATH="$tools" python3 - "$link" <<'PY'
+import json, sys
+import velmora_link
+payload = json.loads(velmora_link.decode(velmora_link.link_data(sys.argv[1])))
 payload.pop("c", None)
 payload.pop("t", None)
 print(json.dumps(payload, sort_keys=True))

@@ -13,7 +13,7 @@
 #include "scan/browser/browser_windows.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/platform/environment_windows.h"
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

@@ -11,7 +11,7 @@
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
 #include "scan/platform/environment_windows.h"
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 #include "tests/support/base64url.h"
 #include "tests/windows/wine_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "scan/browser/browser_choice.h"
 #include "scan/browser/browser_windows.h"
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 
 namespace velmora::testing {
 namespace {

@@ -37,8 +37,7 @@ if [ "$(cat "$ready" 2>/dev/null)" = "$wine_version" ]; then
   exit 0
 fi
 
-dotnet_version=10.0.12
-pwsh_version=7.6.9
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/versions.sh"
 
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
@@ -61,13 +60,13 @@ for pack in microsoft.netcore.app.runtime.win-x64:Microsoft.NETCore.App \
   source="$packages/${pack%%:*}/$dotnet_version/runtimes/win-x64"
   target="$dotnet/shared/${pack#*:}/$dotnet_version"
   mkdir -p "$target"
-  cp -r "$source/lib/net10.0/." "$source/native/." "$target/"
+  cp -r "$source/lib/$dotnet_framework/." "$source/native/." "$target/"
 done
 mkdir -p "$dotnet/host/fxr/$dotnet_version"
 mv "$dotnet/shared/Microsoft.NETCore.App/$dotnet_version/hostfxr.dll" "$dotnet/host/fxr/$dotnet_version/"
 
 # PowerShell: the Windows build inside the NuGet tool package.
-pwsh="$packages/powershell/$pwsh_version/tools/net10.0/any/win"
+pwsh="$packages/powershell/$pwsh_version/tools/$dotnet_framework/any/win"
 mkdir -p "$c/pwsh"
 cp -r "$pwsh" "$c/pwsh/cim"
 cp -r "$pwsh" "$c/pwsh/wmi"

@@ -1,4 +1,4 @@
-#include "scan/platform/command_line.h"
+#include "scan/process/command_line.h"
 
 namespace velmora {
 

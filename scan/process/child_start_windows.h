@@ -3,8 +3,8 @@
 #pragma once
 
 #include "scan/common/error.h"
-#include "scan/platform/handle_windows.h"
-#include "scan/platform/process_request.h"
+#include "scan/process/handle_windows.h"
+#include "scan/process/process_request.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/platform/line_splitter.h"
+#include "scan/process/line_splitter.h"
 
 namespace velmora {
 

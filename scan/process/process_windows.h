@@ -6,8 +6,8 @@
 #include <string>
 
 #include "scan/common/error.h"
-#include "scan/platform/deadline.h"
-#include "scan/platform/process_request.h"
+#include "scan/process/deadline.h"
+#include "scan/process/process_request.h"
 
 namespace velmora {
 

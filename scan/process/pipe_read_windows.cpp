@@ -1,9 +1,9 @@
-#include "scan/platform/pipe_read_windows.h"
+#include "scan/process/pipe_read_windows.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "scan/platform/process_request.h"
+#include "scan/process/process_request.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "scan/platform/child_start_windows.h"
+#include "scan/process/child_start_windows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "scan/platform/command_line.h"
-#include "scan/platform/program_lookup_windows.h"
 #include "scan/platform/wide_text_windows.h"
+#include "scan/process/command_line.h"
+#include "scan/process/program_lookup_windows.h"
 
 namespace velmora {
 namespace {

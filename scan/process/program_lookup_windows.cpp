@@ -1,9 +1,9 @@
-#include "scan/platform/program_lookup_windows.h"
+#include "scan/process/program_lookup_windows.h"
 
 #include "scan/platform/environment_windows.h"
-#include "scan/platform/handle_windows.h"
-#include "scan/platform/program_lookup.h"
 #include "scan/platform/wide_text_windows.h"
+#include "scan/process/handle_windows.h"
+#include "scan/process/program_lookup.h"
 
 namespace velmora {
 namespace {

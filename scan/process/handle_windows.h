@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "scan/common/error.h"
-#include "scan/platform/deadline.h"
+#include "scan/process/deadline.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "scan/platform/handle_windows.h"
+#include "scan/process/handle_windows.h"
 
 #include <algorithm>
 #include <string>

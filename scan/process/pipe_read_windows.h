@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "scan/platform/deadline.h"
-#include "scan/platform/handle_windows.h"
-#include "scan/platform/line_splitter.h"
+#include "scan/process/deadline.h"
+#include "scan/process/handle_windows.h"
+#include "scan/process/line_splitter.h"
 
 namespace velmora {
 

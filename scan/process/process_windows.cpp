@@ -1,12 +1,12 @@
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <utility>
 
-#include "scan/platform/child_start_windows.h"
-#include "scan/platform/pipe_read_windows.h"
+#include "scan/process/child_start_windows.h"
+#include "scan/process/pipe_read_windows.h"
 
 namespace velmora {
 
