@@ -1,7 +1,7 @@
 #include "scan/collector/collector_command.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <set>
 
 #include "scan/common/base64.h"
 #include "scan/common/hex.h"
@@ -54,7 +54,7 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& inheri
 
     // Walk from the end so that the last entry of each name is the one kept.
     std::vector<std::string> kept;
-    std::unordered_set<std::string> seen;
+    std::set<std::string> seen;
     bool haveSystemRoot = false;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const std::string name = toUpperSimple(envName(*it));

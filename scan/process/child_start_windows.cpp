@@ -32,10 +32,12 @@ Result<std::wstring> environmentBlock(const std::vector<std::string>& entries) {
 // abandoned at the deadline; the writing end is the child's standard output.
 Error outputPipe(Handle& ours, Handle& theirs, SECURITY_ATTRIBUTES* inherit) {
     static std::atomic<unsigned> counter{0};
-    const std::wstring name = L"\\\\.\\pipe\\velmora-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(counter++) + L"-" +
-                              std::to_wstring(GetTickCount());
+    // Numbers written narrow and widened: std::to_wstring would bring the C
+    // library's whole wide printf into the program.
+    const std::wstring name = wide("\\\\.\\pipe\\velmora-" +
+                                   std::to_string(GetCurrentProcessId()) + "-" +
+                                   std::to_string(counter++) + "-" +
+                                   std::to_string(GetTickCount()));
     ours = Handle(CreateNamedPipeW(
         name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
