@@ -18,7 +18,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 seconds="${FUZZ_SECONDS:-30}"
-all=(payload options collector_output reg_text seek_penalty utf16 command_line)
+all=(payload options collector_output reg_text open_command seek_penalty utf16 command_line)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

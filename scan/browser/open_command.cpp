@@ -10,8 +10,8 @@ namespace {
 bool isFullPath(std::string_view path) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const auto slash = [](char c) { return c == '\\' || c == '/'; };
-    return (path.size() >= 3 && letter(path[0]) && path[1] == ':' && slash(path[2])) ||
-           path.starts_with("\\\\");
+    return path.size() >= 3 && ((letter(path[0]) && path[1] == ':' && slash(path[2])) ||
+                                path.starts_with("\\\\"));
 }
 
 bool hasUnexpandedName(std::string_view path) {

@@ -42,6 +42,7 @@ TEST(CommandProgramTest, ProgramPathOfTheCommandsBrowsersRegister) {
         {"Apps\\chrome.exe %1", ""},
         {"\\Apps\\chrome.exe %1", ""},
         {"C:chrome.exe %1", ""},
+        {"\\\\ %1", ""},
         {"\"C:\\Browsers\\b.exe %1", ""},
         {"\"\" %1", ""},
         {"", ""},
