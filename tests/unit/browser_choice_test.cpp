@@ -144,6 +144,7 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
     const std::string firefox = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
     const std::string edge = "C:\\Edge\\msedge.exe";
     const std::string ie = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
+    const std::string expandable = "%ProgramFiles%\\Google\\Chrome\\Application\\chrome.exe";
     const std::string progIdKey = "HKCR\\ChromeHTML\\shell\\open\\command /ve";
     const std::string userChoice = std::string(kUserChoiceKey) + " /v ProgId";
     const std::string httpsKey = std::string(kHttpsCommandKey) + " /ve";
@@ -157,13 +158,22 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
     };
     const Case cases[] = {
         {"at the handler's limit", kUrlHandlerMaxLink,
-         [&](FakeRegistry& r) { r.userChoice("ChromeHTML"); r.progIdCommand("ChromeHTML", "\"" + chrome + "\" %1"); },
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"" + chrome + "\" %1");
+         },
          "rundll32", {userChoice}, 1},
         {"one beyond: the ProgId's command", kUrlHandlerMaxLink + 1,
-         [&](FakeRegistry& r) { r.userChoice("ChromeHTML"); r.progIdCommand("ChromeHTML", "\"" + chrome + "\" --single-argument %1"); },
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+         },
          chrome, {userChoice, progIdKey}, 2},
         {"a ProgId that delegates: the https command", 5493,
-         [&](FakeRegistry& r) { r.userChoice("ChromeHTML"); r.httpsCommand("\"" + firefox + "\" -osint -url \"%1\""); },
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.httpsCommand("\"" + firefox + "\" -osint -url \"%1\"");
+         },
          firefox, {userChoice, progIdKey, httpsKey}, 3},
         {"no ProgId: the https command, asked once", 2094,
          [&](FakeRegistry& r) { r.httpsCommand("\"" + chrome + "\" %1"); },
@@ -179,7 +189,7 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
         {"unexpanded names and Internet Explorer are passed over", 2193,
          [&](FakeRegistry& r) {
              r.userChoice("ChromeHTML");
-             r.progIdCommand("ChromeHTML", "\"%ProgramFiles%\\Google\\Chrome\\Application\\chrome.exe\" %1");
+             r.progIdCommand("ChromeHTML", "\"" + expandable + "\" %1");
              r.httpsCommand("\"" + ie + "\" %1");
              r.appPath("HKLM", "firefox.exe", "", firefox);
          },
@@ -188,14 +198,17 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
          [&](FakeRegistry& r) { r.userChoice("ChromeHTML"); r.httpsCommand("\"" + ie + "\" %1"); },
          "", {userChoice, progIdKey, httpsKey}, 3 + 18},
         {"Internet Explorer's default: a modern browser, as for any link", 5493,
-         [&](FakeRegistry& r) { r.userChoice("IE.HTTPS"); r.appPath("HKCU", "chrome.exe", "", chrome); },
+         [&](FakeRegistry& r) {
+             r.userChoice("IE.HTTPS");
+             r.appPath("HKCU", "chrome.exe", "", chrome);
+         },
          chrome, {userChoice, "HKCU" + kAppPaths + "chrome.exe /ve"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRegistry reg;
         c.setUp(reg);
-        reg.files = {chrome, firefox, edge, ie, "%ProgramFiles%\\Google\\Chrome\\Application\\chrome.exe"};
+        reg.files = {chrome, firefox, edge, ie, expandable};  // every one a file
         const std::string link = linkOfLength(c.length);
         auto launch = browserLaunch(link, reg.query(), reg.exists());
         if (c.program.empty()) {
@@ -204,14 +217,16 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
         } else if (c.program == "rundll32") {
             ASSERT_TRUE(launch.ok());
             EXPECT_EQ(launch.value().program, "rundll32");
-            EXPECT_EQ(launch.value().args, (std::vector<std::string>{"url.dll,FileProtocolHandler", link}));
+            EXPECT_EQ(launch.value().args,
+                      (std::vector<std::string>{"url.dll,FileProtocolHandler", link}));
         } else {
             ASSERT_TRUE(launch.ok());
             EXPECT_EQ(launch.value().program, c.program);
             EXPECT_EQ(launch.value().args, std::vector<std::string>{link});
         }
         ASSERT_GE(reg.asked.size(), c.asked.size());
-        EXPECT_EQ(std::vector<std::string>(reg.asked.begin(), reg.asked.begin() + c.asked.size()), c.asked);
+        EXPECT_EQ(std::vector<std::string>(reg.asked.begin(), reg.asked.begin() + c.asked.size()),
+                  c.asked);
         EXPECT_EQ(reg.asked.size(), c.queries);
     }
 }

@@ -485,7 +485,8 @@ TEST(Run, BrowserFailedOtherwise) {
 }
 
 TEST(Run, NoBrowserForALongLinkShowsAndCopiesIt) {
-    const std::string didNotOpen = "\n  Your browser didn't open. Copy this link into your browser:\n  ";
+    const std::string didNotOpen =
+        "\n  Your browser didn't open. Copy this link into your browser:\n  ";
     for (const bool copied : {true, false}) {
         SCOPED_TRACE(copied ? "copied" : "clipboard failed");
         Harness h;

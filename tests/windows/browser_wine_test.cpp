@@ -183,7 +183,8 @@ TEST_F(BrowserWineTest, ABrowserThatCannotStartIsTheStartError) {
 }
 
 TEST_F(BrowserWineTest, LinksReachTheChosenBrowserWholeTheShortOnesThroughTheUrlHandler) {
-    const fs::path spaced = installStandin(temp_.path() / "Velmora Browser" / "Application", "browser.exe");
+    const fs::path spaced =
+        installStandin(temp_.path() / "Velmora Browser" / "Application", "browser.exe");
     const fs::path bare = installStandin(temp_.path() / "bare", "browser.exe");
     ASSERT_EQ(bare.string().find(' '), std::string::npos) << bare;
     const std::string quoted = "\"" + spaced.string() + "\"";
@@ -208,7 +209,8 @@ TEST_F(BrowserWineTest, LinksReachTheChosenBrowserWholeTheShortOnesThroughTheUrl
             state.setHttpsCommand(c.command);
         }
         urlHandlerOpens(c.browser);
-        for (const std::size_t length : {kUrlHandlerMaxLink, kUrlHandlerMaxLink + 1, std::size_t{5493}}) {
+        for (const std::size_t length :
+             {kUrlHandlerMaxLink, kUrlHandlerMaxLink + 1, std::size_t{5493}}) {
             SCOPED_TRACE(length);
             forgetRecords();
             const std::string link = linkOfLength(length);
@@ -273,7 +275,8 @@ TEST_F(BrowserWineTest, ALongLinkPassesOverCommandsWithoutAUsableProgram) {
         const auto rec = awaitRecord(records_, c.role, 60s);
         ASSERT_TRUE(rec);
         EXPECT_EQ(rec->args, std::vector<std::string>{link});
-        for (const char* never : {"iexplore", "rundll32"}) EXPECT_FALSE(readRecord(records_, never));
+        for (const char* never : {"iexplore", "rundll32"})
+            EXPECT_FALSE(readRecord(records_, never)) << never;
     }
 }
 
@@ -290,7 +293,8 @@ TEST_F(BrowserWineTest, NoBrowserForALongLinkThenTheLinkGoesToTheClipboard) {
     const auto clip = readRecord(records_, "clip");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->stdinData, link);
-    for (const char* never : {"iexplore", "rundll32"}) EXPECT_FALSE(readRecord(records_, never));
+    for (const char* never : {"iexplore", "rundll32"})
+        EXPECT_FALSE(readRecord(records_, never)) << never;
 }
 
 }  // namespace

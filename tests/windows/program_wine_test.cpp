@@ -223,10 +223,12 @@ TEST_F(ProgramWineTest, LinksOfEveryLengthReachTheBrowserWhole) {
     env_.set("VL_STANDIN_RUNDLL32_OPEN_MAX", std::to_string(kUrlHandlerMaxLink));
     for (const auto& f : kLinkFixtures) {
         SCOPED_TRACE(f.record);
-        for (const char* role : {"browser", "rundll32"}) fs::remove(records_ / (std::string(role) + ".rec"));
+        for (const char* role : {"browser", "rundll32"})
+            fs::remove(records_ / (std::string(role) + ".rec"));
         const ProcessOutcome out = runProgram({"-yes", "-from-json", fixture(f.record).string()});
         EXPECT_EQ(out.exitCode, 0u) << out.output;
-        EXPECT_TRUE(hasLine(linesOf(out.output), "  Opening your results on the Velmora website..."))
+        EXPECT_TRUE(
+            hasLine(linesOf(out.output), "  Opening your results on the Velmora website..."))
             << out.output;
         const auto rec = awaitRecord(records_, "browser", 60s);
         ASSERT_TRUE(rec);

@@ -162,7 +162,8 @@ int main() {
     }
     const std::wstring spawn = env(prefix + L"SPAWN");
     if (!spawn.empty()) {
-        if (const DWORD pid = start(spawn, L"", CREATE_NO_WINDOW)) field(rec, "spawned-pid", std::to_string(pid));
+        if (const DWORD pid = start(spawn, L"", CREATE_NO_WINDOW))
+            field(rec, "spawned-pid", std::to_string(pid));
     }
 
     const std::wstring dir = env(L"VL_STANDIN_DIR");
