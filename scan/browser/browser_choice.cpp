@@ -36,16 +36,17 @@ public:
 
     std::string program(const FileExistsFn& exists) {
         std::string found;
-        if (!progId_.empty())
-            found = launchable(openCommand("HKCR\\" + progId_ + kOpenCommandSubkey), exists);
+        if (!progId_.empty()) found = launchable(openCommand(progId_), exists);
         return found.empty() ? launchable(httpsCommand(), exists) : found;
     }
 
 private:
-    std::string openCommand(const std::string& key) { return query_({key, "/ve"}); }
+    std::string openCommand(const std::string& name) {
+        return query_({openCommandKey(name), "/ve"});
+    }
 
     const std::string& httpsCommand() {
-        if (!httpsCommand_) httpsCommand_ = openCommand(kHttpsCommandKey);
+        if (!httpsCommand_) httpsCommand_ = openCommand("https");
         return *httpsCommand_;
     }
 
@@ -61,6 +62,10 @@ private:
 };
 
 }  // namespace
+
+std::string openCommandKey(const std::string& name) {
+    return "HKCR\\" + name + "\\shell\\open\\command";
+}
 
 bool defaultBrowserIsIE(const RegQueryFn& query) { return HttpsChoice(query).isIE(); }
 

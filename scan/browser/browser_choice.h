@@ -17,8 +17,10 @@ using FileExistsFn = std::function<bool(const std::string&)>;
 
 inline constexpr const char* kUserChoiceKey =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
-inline constexpr const char* kOpenCommandSubkey = "\\shell\\open\\command";
-inline constexpr const char* kHttpsCommandKey = "HKCR\\https\\shell\\open\\command";
+
+// The key of the open command registered for a link type or a ProgId:
+// openCommandKey("https") is "HKCR\\https\\shell\\open\\command".
+std::string openCommandKey(const std::string& name);
 
 // The longest link Windows' URL handler (rundll32 url.dll,FileProtocolHandler)
 // opens: its buffer holds INTERNET_MAX_URL_LENGTH characters. A longer one is

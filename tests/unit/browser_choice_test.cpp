@@ -44,7 +44,7 @@ struct FakeRegistry {
         values["HKCR\\" + progId + "\\shell\\open\\command /ve"] = command;
     }
     void httpsCommand(const std::string& command) {
-        values[std::string(kHttpsCommandKey) + " /ve"] = command;
+        values["HKCR\\https\\shell\\open\\command /ve"] = command;
     }
     void appPath(const std::string& hive, const std::string& exe, const std::string& view,
                  const std::string& data) {
@@ -147,7 +147,7 @@ TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
     const std::string expandable = "%ProgramFiles%\\Google\\Chrome\\Application\\chrome.exe";
     const std::string progIdKey = "HKCR\\ChromeHTML\\shell\\open\\command /ve";
     const std::string userChoice = std::string(kUserChoiceKey) + " /v ProgId";
-    const std::string httpsKey = std::string(kHttpsCommandKey) + " /ve";
+    const std::string httpsKey = "HKCR\\https\\shell\\open\\command /ve";
     struct Case {
         const char* name;
         std::size_t length;

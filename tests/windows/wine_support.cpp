@@ -224,18 +224,16 @@ void BrowserRegistry::setUserChoice(const std::string& progId) {
 }
 
 void BrowserRegistry::setHttpsCommand(const std::string& command) {
-    reg({"add", kHttpsCommandKey, "/ve", "/t", "REG_SZ", "/d", command, "/f"});
+    reg({"add", openCommandKey("https"), "/ve", "/t", "REG_SZ", "/d", command, "/f"});
 }
 
 void BrowserRegistry::setTestProgIdCommand(const std::string& command) {
-    reg({"add", std::string("HKCR\\") + kTestProgId + kOpenCommandSubkey, "/ve", "/t", "REG_SZ",
-         "/d", command, "/f"});
+    reg({"add", openCommandKey(kTestProgId), "/ve", "/t", "REG_SZ", "/d", command, "/f"});
 }
 
 void BrowserRegistry::setTestProgIdDelegate() {
-    reg({"add", std::string("HKCR\\") + kTestProgId + kOpenCommandSubkey, "/v",
-         "DelegateExecute", "/t", "REG_SZ", "/d", "{4ce576fa-83dc-4f88-951c-9d0782b4e376}",
-         "/f"});
+    reg({"add", openCommandKey(kTestProgId), "/v", "DelegateExecute", "/t", "REG_SZ", "/d",
+         "{4ce576fa-83dc-4f88-951c-9d0782b4e376}", "/f"});
 }
 
 void BrowserRegistry::setAppPath(const std::string& hive, const std::string& exe,
