@@ -219,6 +219,7 @@ TEST_F(BrowserWineTest, LinksReachTheChosenBrowserWholeTheShortOnesThroughTheUrl
             ASSERT_TRUE(rec);
             EXPECT_EQ(fs::path(rec->program), c.browser);
             EXPECT_EQ(rec->args, std::vector<std::string>{link});
+            EXPECT_TRUE(rec->cmdline.ends_with(" " + link)) << rec->cmdline;
             if (length <= kUrlHandlerMaxLink) {
                 const auto handler = readRecord(records_, "rundll32");
                 ASSERT_TRUE(handler);
