@@ -21,6 +21,8 @@ constexpr const char* kRule =
 constexpr const char* kSorryPrefix = "  Sorry, the check didn't work: ";
 constexpr const char* kAnswerOnWebsite =
     "  You can still answer a few questions on the website instead.";
+constexpr const char* kLinkCopied =
+    "  (The link is already copied - just press Ctrl+V in the address bar.)\n";
 // The build number of the first Windows 10 release; any build below it
 // gets the older-Windows note.
 constexpr long kFirstWindows10Build = 10240;
@@ -183,12 +185,16 @@ int run(const std::vector<std::string>& args, std::string_view programName,
             << "  " << link << '\n'
             << '\n';
         out.flush();
-        if (s.copyToClipboard(link))
-            out << "  (The link is already copied - just press Ctrl+V in the address bar.)\n";
+        if (s.copyToClipboard(link)) out << kLinkCopied;
         return closeWaitThenExit(s, 0);
     }
     out << "  Your browser didn't open. Copy this link into your browser:\n"
         << "  " << link << '\n';
+    // No browser would take a link this long: it is copied as well.
+    if (opened.kind() == ErrorKind::noBrowserForLongLink) {
+        out.flush();
+        if (s.copyToClipboard(link)) out << '\n' << kLinkCopied;
+    }
     return closeWaitThenExit(s, 0);
 }
 

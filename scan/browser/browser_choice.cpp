@@ -1,8 +1,10 @@
 #include "scan/browser/browser_choice.h"
 
+#include <optional>
 #include <string_view>
 
 #include "scan/browser/browser.h"
+#include "scan/browser/open_command.h"
 #include "scan/browser/reg_text.h"
 #include "scan/common/text.h"
 
@@ -17,13 +19,58 @@ std::string_view trimQuotesAndBlanks(std::string_view s) {
     return s;
 }
 
+bool namesInternetExplorer(std::string_view text) {
+    return toLowerSimple(text).find("iexplore.exe") != std::string::npos;
+}
+
+// The user's https choice, each value read from the registry at most once.
+class HttpsChoice {
+public:
+    explicit HttpsChoice(const RegQueryFn& query)
+        : query_(query), progId_(query({kUserChoiceKey, "/v", "ProgId"})) {}
+
+    // The ProgId decides when there is one; otherwise the https command.
+    bool isIE() {
+        return progId_.empty() ? namesInternetExplorer(httpsCommand()) : isIEProgID(progId_);
+    }
+
+    std::string program(const FileExistsFn& exists) {
+        std::string found;
+        if (!progId_.empty()) found = launchable(openCommand(progId_), exists);
+        return found.empty() ? launchable(httpsCommand(), exists) : found;
+    }
+
+private:
+    std::string openCommand(const std::string& name) {
+        return query_({openCommandKey(name), "/ve"});
+    }
+
+    const std::string& httpsCommand() {
+        if (!httpsCommand_) httpsCommand_ = openCommand("https");
+        return *httpsCommand_;
+    }
+
+    static std::string launchable(const std::string& command, const FileExistsFn& exists) {
+        std::string path = commandProgram(command);
+        if (path.empty() || namesInternetExplorer(path) || !exists(path)) return {};
+        return path;
+    }
+
+    const RegQueryFn& query_;
+    std::string progId_;
+    std::optional<std::string> httpsCommand_;
+};
+
 }  // namespace
 
-bool defaultBrowserIsIE(const RegQueryFn& query) {
-    const std::string progId = query({kUserChoiceKey, "/v", "ProgId"});
-    if (!progId.empty()) return isIEProgID(progId);
-    const std::string command = query({kHttpsCommandKey, "/ve"});
-    return toLowerSimple(command).find("iexplore.exe") != std::string::npos;
+std::string openCommandKey(const std::string& name) {
+    return "HKCR\\" + name + "\\shell\\open\\command";
+}
+
+bool defaultBrowserIsIE(const RegQueryFn& query) { return HttpsChoice(query).isIE(); }
+
+std::string choiceProgram(const RegQueryFn& query, const FileExistsFn& exists) {
+    return HttpsChoice(query).program(exists);
 }
 
 std::string findModernBrowser(const RegQueryFn& query, const FileExistsFn& exists) {
@@ -42,10 +89,13 @@ std::string findModernBrowser(const RegQueryFn& query, const FileExistsFn& exist
 
 Result<Launch> browserLaunch(const std::string& link, const RegQueryFn& query,
                              const FileExistsFn& exists) {
-    if (!defaultBrowserIsIE(query))
+    HttpsChoice choice(query);
+    const bool defaultIsIE = choice.isIE();
+    if (!defaultIsIE && link.size() <= kUrlHandlerMaxLink)
         return Launch{"rundll32", {"url.dll,FileProtocolHandler", link}};
-    std::string browser = findModernBrowser(query, exists);
-    if (browser.empty()) return errOnlyIE();
+    std::string browser = defaultIsIE ? std::string() : choice.program(exists);
+    if (browser.empty()) browser = findModernBrowser(query, exists);
+    if (browser.empty()) return defaultIsIE ? errOnlyIE() : errNoBrowserForLongLink();
     return Launch{std::move(browser), {link}};
 }
 

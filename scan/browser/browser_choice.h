@@ -17,7 +17,15 @@ using FileExistsFn = std::function<bool(const std::string&)>;
 
 inline constexpr const char* kUserChoiceKey =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
-inline constexpr const char* kHttpsCommandKey = "HKCR\\https\\shell\\open\\command";
+
+// The key of the open command registered for a link type or a ProgId:
+// openCommandKey("https") is "HKCR\\https\\shell\\open\\command".
+std::string openCommandKey(const std::string& name);
+
+// The longest link Windows' URL handler (rundll32 url.dll,FileProtocolHandler)
+// opens: its buffer holds INTERNET_MAX_URL_LENGTH characters. A longer one is
+// dropped without a word, so it goes to the browser's own program instead.
+inline constexpr std::size_t kUrlHandlerMaxLink = 2083;
 
 // The user's https choice decides when there is one; otherwise whether the
 // registered https command runs iexplore.exe.
@@ -35,8 +43,16 @@ struct Launch {
     std::vector<std::string> args;
 };
 
-// The default URL handler through rundll32, or, when that is Internet
-// Explorer, a modern browser started directly; errOnlyIE() when there is none.
+// The program of the user's https choice: the path at the start of the
+// ProgId's open command, else of the https open command (commandProgram),
+// when it is an existing file and not Internet Explorer. Empty otherwise.
+std::string choiceProgram(const RegQueryFn& query, const FileExistsFn& exists);
+
+// The default URL handler through rundll32 for a link it can carry. A longer
+// link goes straight to the program of the user's choice, else to a modern
+// browser; errNoBrowserForLongLink() when there is neither. When the default
+// is Internet Explorer, a modern browser is started directly; errOnlyIE()
+// when there is none.
 Result<Launch> browserLaunch(const std::string& link, const RegQueryFn& query,
                              const FileExistsFn& exists);
 

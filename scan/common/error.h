@@ -20,6 +20,9 @@ enum class ErrorKind {
     // The default browser is Internet Explorer and no modern browser is
     // installed: the main flow then shows the link and copies it.
     onlyInternetExplorer,
+    // The link is too long for Windows' URL handler and no browser's program
+    // was found: the main flow then shows the link and copies it.
+    noBrowserForLongLink,
 };
 
 class [[nodiscard]] Error {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,8 +40,11 @@ struct FakeRegistry {
     void userChoice(const std::string& progId) {
         values[std::string(kUserChoiceKey) + " /v ProgId"] = progId;
     }
+    void progIdCommand(const std::string& progId, const std::string& command) {
+        values["HKCR\\" + progId + "\\shell\\open\\command /ve"] = command;
+    }
     void httpsCommand(const std::string& command) {
-        values[std::string(kHttpsCommandKey) + " /ve"] = command;
+        values["HKCR\\https\\shell\\open\\command /ve"] = command;
     }
     void appPath(const std::string& hive, const std::string& exe, const std::string& view,
                  const std::string& data) {
@@ -126,6 +130,105 @@ TEST(BrowserLaunchTest, ModernBrowserStartedDirectlyWhenIEIsTheDefault) {
     ASSERT_TRUE(launch.ok());
     EXPECT_EQ(launch.value().program, "C:\\Mozilla Firefox\\firefox.exe");
     EXPECT_EQ(launch.value().args, std::vector<std::string>{link});
+}
+
+// A link of exactly the given length.
+std::string linkOfLength(std::size_t length) {
+    std::string link = "https://results.example/#scan=";
+    link.resize(length, 'A');
+    return link;
+}
+
+TEST(BrowserLaunchTest, LinkTooLongForTheUrlHandlerGoesToTheChosenProgram) {
+    const std::string chrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
+    const std::string firefox = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
+    const std::string edge = "C:\\Edge\\msedge.exe";
+    const std::string ie = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
+    const std::string expandable = "%ProgramFiles%\\Google\\Chrome\\Application\\chrome.exe";
+    const std::string progIdKey = "HKCR\\ChromeHTML\\shell\\open\\command /ve";
+    const std::string userChoice = std::string(kUserChoiceKey) + " /v ProgId";
+    const std::string httpsKey = "HKCR\\https\\shell\\open\\command /ve";
+    struct Case {
+        const char* name;
+        std::size_t length;
+        std::function<void(FakeRegistry&)> setUp;
+        std::string program;  // "rundll32", a path, or "" for errNoBrowserForLongLink
+        std::vector<std::string> asked;  // the first questions, in order
+        std::size_t queries;
+    };
+    const Case cases[] = {
+        {"at the handler's limit", kUrlHandlerMaxLink,
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"" + chrome + "\" %1");
+         },
+         "rundll32", {userChoice}, 1},
+        {"one beyond: the ProgId's command", kUrlHandlerMaxLink + 1,
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+         },
+         chrome, {userChoice, progIdKey}, 2},
+        {"a ProgId that delegates: the https command", 5493,
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.httpsCommand("\"" + firefox + "\" -osint -url \"%1\"");
+         },
+         firefox, {userChoice, progIdKey, httpsKey}, 3},
+        {"no ProgId: the https command, asked once", 2094,
+         [&](FakeRegistry& r) { r.httpsCommand("\"" + chrome + "\" %1"); },
+         chrome, {userChoice, httpsKey}, 2},
+        {"missing files: a modern browser", 2204,
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"C:\\Gone\\chrome.exe\" %1");
+             r.httpsCommand("C:\\Gone\\firefox.exe %1");
+             r.appPath("HKCU", "msedge.exe", "", edge);
+         },
+         edge, {userChoice, progIdKey, httpsKey, "HKCU" + kAppPaths + "chrome.exe /ve"}, 3 + 6 + 1},
+        {"unexpanded names and Internet Explorer are passed over", 2193,
+         [&](FakeRegistry& r) {
+             r.userChoice("ChromeHTML");
+             r.progIdCommand("ChromeHTML", "\"" + expandable + "\" %1");
+             r.httpsCommand("\"" + ie + "\" %1");
+             r.appPath("HKLM", "firefox.exe", "", firefox);
+         },
+         firefox, {userChoice, progIdKey, httpsKey}, 3 + 12 + 4},
+        {"no browser at all", 2084,
+         [&](FakeRegistry& r) { r.userChoice("ChromeHTML"); r.httpsCommand("\"" + ie + "\" %1"); },
+         "", {userChoice, progIdKey, httpsKey}, 3 + 18},
+        {"Internet Explorer's default: a modern browser, as for any link", 5493,
+         [&](FakeRegistry& r) {
+             r.userChoice("IE.HTTPS");
+             r.appPath("HKCU", "chrome.exe", "", chrome);
+         },
+         chrome, {userChoice, "HKCU" + kAppPaths + "chrome.exe /ve"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRegistry reg;
+        c.setUp(reg);
+        reg.files = {chrome, firefox, edge, ie, expandable};  // every one a file
+        const std::string link = linkOfLength(c.length);
+        auto launch = browserLaunch(link, reg.query(), reg.exists());
+        if (c.program.empty()) {
+            ASSERT_FALSE(launch.ok());
+            EXPECT_EQ(launch.error().kind(), ErrorKind::noBrowserForLongLink);
+        } else if (c.program == "rundll32") {
+            ASSERT_TRUE(launch.ok());
+            EXPECT_EQ(launch.value().program, "rundll32");
+            EXPECT_EQ(launch.value().args,
+                      (std::vector<std::string>{"url.dll,FileProtocolHandler", link}));
+        } else {
+            ASSERT_TRUE(launch.ok());
+            EXPECT_EQ(launch.value().program, c.program);
+            EXPECT_EQ(launch.value().args, std::vector<std::string>{link});
+        }
+        ASSERT_GE(reg.asked.size(), c.asked.size());
+        EXPECT_EQ(std::vector<std::string>(reg.asked.begin(), reg.asked.begin() + c.asked.size()),
+                  c.asked);
+        EXPECT_EQ(reg.asked.size(), c.queries);
+    }
 }
 
 TEST(BrowserLaunchTest, OnlyInternetExplorerIsAnErrorOfItsOwnKind) {

@@ -484,6 +484,27 @@ TEST(Run, BrowserFailedOtherwise) {
     EXPECT_EQ(h.console.reads, 1);
 }
 
+TEST(Run, NoBrowserForALongLinkShowsAndCopiesIt) {
+    const std::string didNotOpen =
+        "\n  Your browser didn't open. Copy this link into your browser:\n  ";
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "copied" : "clipboard failed");
+        Harness h;
+        h.browserOutcome = Error::Wrap("while opening: ", errNoBrowserForLongLink());
+        h.clipboardWorks = copied;
+        EXPECT_EQ(h.run({"-yes", "-from-json=scan.json"}), 0);
+        const std::string link = h.linkFor(kGoodScan);
+        EXPECT_EQ(h.afterChecking(),
+                  didNotOpen + link + "\n" +
+                      (copied ? "\n  (The link is already copied - just press Ctrl+V in the "
+                                "address bar.)\n"
+                              : "") +
+                      kCloseWait);
+        EXPECT_EQ(h.copied, std::vector<std::string>{link});
+        EXPECT_EQ(h.console.reads, 1);
+    }
+}
+
 // The console shows a line only once it is flushed: anything printed must be
 // on screen before the run waits for an answer, the collector, the browser
 // or the clock.
@@ -511,6 +532,9 @@ TEST(Run, PrintedTextIsFlushedBeforeEveryWait) {
              h.browserOutcome = errOnlyIE();
              h.clipboardWorks = true;
          },
+         {"file read", "browser", "clipboard", "console read"}},
+        {"no browser for a long link", {"-yes", "-from-json=scan.json"},
+         [](Harness& h) { h.browserOutcome = errNoBrowserForLongLink(); },
          {"file read", "browser", "clipboard", "console read"}},
         {"browser failed", {"-yes", "-from-json=scan.json"},
          [](Harness& h) { h.browserOutcome = Error::New("exec: file not found"); },

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "scan/browser/browser_choice.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
 #include "scan/platform/environment_windows.h"
@@ -191,6 +192,81 @@ TEST_F(ProgramWineTest, OnlyInternetExplorerShowsAndCopiesTheLink) {
     ASSERT_TRUE(clip);
     EXPECT_TRUE(clip->stdinData.starts_with(kLinkStart));
     EXPECT_TRUE(hasLine(lines, "  " + clip->stdinData));
+    EXPECT_FALSE(readRecord(records_, "rundll32"));
+}
+
+fs::path fixture(const std::string& relative) { return fs::path(VELMORA_SOURCE_DIR) / relative; }
+
+// Records whose links are as long as those of ordinary computers: the
+// sample's, a desktop's with two graphics cards, four drives and five
+// volumes (padded to 2,084 and to 2,094 characters) and one with nearly every
+// list full. A link of exactly the handler's limit cannot come from a record
+// here: with this results host it would need a Base64 text of 4n+1
+// characters (the browser test sends one).
+struct LinkFixture {
+    const char* record;
+    std::size_t length;
+};
+const LinkFixture kLinkFixtures[] = {
+    {"samples/scan.json", 1649},
+    {"tests/windows/links/link_2084.json", 2084},
+    {"tests/windows/links/link_2094.json", 2094},
+    {"tests/windows/links/link_5493.json", 5493},
+};
+
+TEST_F(ProgramWineTest, LinksOfEveryLengthReachTheBrowserWhole) {
+    const fs::path browser =
+        installStandin(temp_.path() / "Velmora Browser" / "Application", "browser.exe");
+    registry_.setUserChoice(kTestProgId);
+    registry_.setTestProgIdCommand("\"" + browser.string() + "\" --single-argument %1");
+    env_.set("VL_STANDIN_RUNDLL32_OPEN", browser.string());
+    env_.set("VL_STANDIN_RUNDLL32_OPEN_MAX", std::to_string(kUrlHandlerMaxLink));
+    for (const auto& f : kLinkFixtures) {
+        SCOPED_TRACE(f.record);
+        for (const char* role : {"browser", "rundll32"})
+            fs::remove(records_ / (std::string(role) + ".rec"));
+        const ProcessOutcome out = runProgram({"-yes", "-from-json", fixture(f.record).string()});
+        EXPECT_EQ(out.exitCode, 0u) << out.output;
+        EXPECT_TRUE(
+            hasLine(linesOf(out.output), "  Opening your results on the Velmora website..."))
+            << out.output;
+        const auto rec = awaitRecord(records_, "browser", 60s);
+        ASSERT_TRUE(rec);
+        ASSERT_EQ(rec->args.size(), 1u);
+        const std::string& link = rec->args[0];
+        EXPECT_EQ(link.size(), f.length);
+        ASSERT_TRUE(link.starts_with(kLinkStart)) << link;
+        EXPECT_TRUE(decodeBase64Url(std::string_view(link).substr(sizeof kLinkStart - 1))) << link;
+        const auto handler = readRecord(records_, "rundll32");
+        EXPECT_EQ(bool(handler), link.size() <= kUrlHandlerMaxLink);
+        if (handler) {
+            EXPECT_EQ(handler->args.back(), link);
+        }
+    }
+}
+
+TEST_F(ProgramWineTest, NoBrowserForALongLinkShowsAndCopiesIt) {
+    registry_.setUserChoice(kTestProgId);
+    registry_.setTestProgIdDelegate();
+    const ProcessOutcome out =
+        runProgram({"-yes", "-from-json", fixture("tests/windows/links/link_5493.json").string()});
+    EXPECT_EQ(out.exitCode, 0u) << out.output;
+    const auto clip = readRecord(records_, "clip");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->stdinData.size(), 5493u);
+    EXPECT_TRUE(clip->stdinData.starts_with(kLinkStart));
+    const auto lines = linesOf(out.output);
+    const auto shown = std::find(lines.begin(), lines.end(),
+                                 "  Your browser didn't open. Copy this link into your browser:");
+    ASSERT_NE(shown, lines.end()) << out.output;
+    const std::vector<std::string> expected = {
+        "  " + clip->stdinData,
+        "",
+        "  (The link is already copied - just press Ctrl+V in the address bar.)",
+        "",
+        "  Press Enter to close this window.",
+    };
+    EXPECT_EQ(std::vector<std::string>(shown + 1, lines.end()), expected) << out.output;
     EXPECT_FALSE(readRecord(records_, "rundll32"));
 }
 

@@ -13,6 +13,13 @@
 //   VL_STANDIN_<ROLE>_SPAWN  program file started (not waited for; its
 //                            process id is recorded), as the shell starts
 //                            its tools
+//   VL_STANDIN_<ROLE>_OPEN   program file started (once the record is saved,
+//                            not waited for, without a console) with the
+//                            last argument as its one argument, as Windows'
+//                            URL handler opens a link, but only when that
+//                            argument is at most VL_STANDIN_<ROLE>_OPEN_MAX
+//                            characters long: a longer one is dropped, as
+//                            the handler drops it
 //   VL_STANDIN_<ROLE>_PAUSE_MS  pause after the output, before ending
 //                            (or hanging)
 //   VL_STANDIN_<ROLE>_HANG   "1": never end (after the output)
@@ -95,6 +102,21 @@ void saveRecord(const std::wstring& dir, const std::wstring& role, const std::st
     MoveFileExW(tmp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+// Starts the program, not waited for, with the arguments after its quoted
+// name; its process id, or 0 when it did not start.
+DWORD start(const std::wstring& program, const std::wstring& args, DWORD flags) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + program + L"\"" + args;
+    if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        nullptr, &si, &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+
 }  // namespace
 
 int main() {
@@ -112,8 +134,10 @@ int main() {
     field(rec, "cmdline", utf8(GetCommandLineW()));
     field(rec, "pid", std::to_string(GetCurrentProcessId()));
     int argc = 0;
+    std::wstring lastArg;
     if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i < argc; ++i) field(rec, "arg", utf8(argv[i]));
+        if (argc > 1) lastArg = argv[argc - 1];
         LocalFree(argv);
     }
     const std::wstring probe = env(L"VL_STANDIN_PROBE_HANDLE");
@@ -138,20 +162,18 @@ int main() {
     }
     const std::wstring spawn = env(prefix + L"SPAWN");
     if (!spawn.empty()) {
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        std::wstring cmd = L"\"" + spawn + L"\"";
-        if (CreateProcessW(spawn.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                           nullptr, nullptr, &si, &pi)) {
-            field(rec, "spawned-pid", std::to_string(pi.dwProcessId));
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-        }
+        if (const DWORD pid = start(spawn, L"", CREATE_NO_WINDOW))
+            field(rec, "spawned-pid", std::to_string(pid));
     }
 
     const std::wstring dir = env(L"VL_STANDIN_DIR");
     if (!dir.empty()) saveRecord(dir, role, rec);
+
+    // After the record: whoever sees the opened program's record finds this one.
+    const std::wstring opener = env(prefix + L"OPEN");
+    if (!opener.empty() &&
+        lastArg.size() <= wcstoul(env(prefix + L"OPEN_MAX").c_str(), nullptr, 10))
+        start(opener, L" " + lastArg, DETACHED_PROCESS);  // a link holds no blank
 
     const HANDLE errOut = GetStdHandle(STD_ERROR_HANDLE);
     const unsigned long junk = wcstoul(env(prefix + L"STDERR_BYTES").c_str(), nullptr, 10);

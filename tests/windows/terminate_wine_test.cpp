@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/platform/process_windows.h"
+#include "scan/process/process_windows.h"
 #include "tests/windows/wine_support.h"
 
 namespace velmora::testing {

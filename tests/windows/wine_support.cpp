@@ -209,6 +209,7 @@ BrowserRegistry::~BrowserRegistry() {
 void BrowserRegistry::clear() {
     RegDeleteKeyW(HKEY_CURRENT_USER, kUserChoicePath);
     deleteValue(HKEY_CLASSES_ROOT, kHttpsCommandPath, nullptr);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, fs::path(kTestProgId).c_str());
     for (const HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         for (const char* exe : kBrowsers)
             for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
@@ -223,7 +224,16 @@ void BrowserRegistry::setUserChoice(const std::string& progId) {
 }
 
 void BrowserRegistry::setHttpsCommand(const std::string& command) {
-    reg({"add", kHttpsCommandKey, "/ve", "/t", "REG_SZ", "/d", command, "/f"});
+    reg({"add", openCommandKey("https"), "/ve", "/t", "REG_SZ", "/d", command, "/f"});
+}
+
+void BrowserRegistry::setTestProgIdCommand(const std::string& command) {
+    reg({"add", openCommandKey(kTestProgId), "/ve", "/t", "REG_SZ", "/d", command, "/f"});
+}
+
+void BrowserRegistry::setTestProgIdDelegate() {
+    reg({"add", openCommandKey(kTestProgId), "/v", "DelegateExecute", "/t", "REG_SZ", "/d",
+         "{4ce576fa-83dc-4f88-951c-9d0782b4e376}", "/f"});
 }
 
 void BrowserRegistry::setAppPath(const std::string& hive, const std::string& exe,

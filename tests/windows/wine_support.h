@@ -80,9 +80,12 @@ std::vector<std::string> environmentValues(const std::vector<std::string>& env,
 // Runs reg.exe with the arguments; its exit status (-1: could not start).
 int reg(const std::vector<std::string>& args);
 
+// The ProgId the tests register for a browser of their own.
+inline constexpr char kTestProgId[] = "VelmoraTestURL";
+
 // Puts the registry keys the browser hand-off reads into a known state (no
-// https choice, no App Paths entries of the three browsers, the https command
-// as given) and restores what was there at the end.
+// https choice, no App Paths entries of the three browsers, no kTestProgId,
+// the https command as given) and restores what was there at the end.
 class BrowserRegistry {
 public:
     BrowserRegistry();
@@ -92,6 +95,10 @@ public:
 
     void setUserChoice(const std::string& progId);
     void setHttpsCommand(const std::string& command);
+    // kTestProgId's open command, or (delegating to an app, as a store
+    // browser's does) a DelegateExecute value in place of one.
+    void setTestProgIdCommand(const std::string& command);
+    void setTestProgIdDelegate();
     // hive "HKCU" or "HKLM"; view "", "/reg:64" or "/reg:32".
     void setAppPath(const std::string& hive, const std::string& exe, const std::string& view,
                     const std::string& data);
