@@ -20,22 +20,26 @@ struct ClassOf<T C::*> {
     using type = C;
 };
 
-inline void make(std::string& out, const std::string& raw, const Rule& rule, int) {
-    out = clean(raw, rule.limit);
+template <class At>
+void make(std::string& out, const std::string& raw, At m, int) {
+    out = clean(raw, m.rule.limit);
 }
-inline void make(int& out, double raw, const Rule& rule, int) {
-    out = clampInt(raw, static_cast<int>(*rule.max));
+template <class At>
+void make(int& out, double raw, At m, int) {
+    out = clampInt(raw, static_cast<int>(*m.rule.max));
 }
-inline void make(double& out, double raw, const Rule& rule, int) {
-    out = rule.made == Made::roundWhole ? roundHalfAway(raw) : round1(raw);
+template <class At>
+void make(double& out, double raw, At m, int) {
+    out = m.rule.made == Made::roundWhole ? roundHalfAway(raw) : round1(raw);
 }
-inline void make(std::optional<int>& out, const std::optional<double>& raw, const Rule& rule,
-                 int localYear) {
-    const double max = rule.maxYearsAhead ? localYear + *rule.maxYearsAhead : *rule.max;
-    out = inRange(raw, *rule.min, max);
+template <class At>
+void make(std::optional<int>& out, const std::optional<double>& raw, At m, int localYear) {
+    const double max =
+        m.rule.maxYearsAhead ? localYear + *m.rule.maxYearsAhead : *m.rule.max;
+    out = inRange(raw, *m.rule.min, max);
 }
-template <class T>
-void make(T& out, const T& raw, const Rule&, int) {
+template <class T, class At>
+void make(T& out, const T& raw, At, int) {
     out = raw;
 }
 
@@ -45,11 +49,11 @@ void make(T& out, const T& raw, const Rule&, int) {
 // the bounds that follow it.
 template <class Out, class Raw>
 void fillFromRaw(const Raw& raw, Out& out, int localYear = 0) {
-    forEachMember<Out>([&](const auto& m) {
-        using RawPtr = decltype(m.raw);
+    forEachMember<Out>([&](auto m) {
+        using RawPtr = std::remove_const_t<decltype(m.raw)>;
         if constexpr (!std::is_null_pointer_v<RawPtr>) {
             if constexpr (std::is_same_v<typename fill_detail::ClassOf<RawPtr>::type, Raw>)
-                fill_detail::make(out.*m.out, raw.*m.raw, m.rule, localYear);
+                fill_detail::make(out.*m.out, raw.*m.raw, m, localYear);
         }
     });
 }

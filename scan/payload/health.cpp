@@ -28,7 +28,7 @@ std::optional<M> buildM(const std::optional<rawM>& raw, const ZonedTime& now) {
     M m;
     fillFromRaw(*raw, m, localYear(now));
     bool anyPresent = false;
-    forEachMember<M>([&](const auto& member) { anyPresent = anyPresent || (m.*member.out); });
+    forEachMember<M>([&](auto member) { anyPresent = anyPresent || (m.*member.out); });
     if (!anyPresent) return std::nullopt;
     return m;
 }

@@ -57,7 +57,7 @@ void write(JsonObjectWriter& w, std::string_view key, Written when,
 
 template <class Block>
 void writeMembers(JsonObjectWriter& w, const Block& block) {
-    forEachMember<Block>([&](const auto& m) { write(w, m.key, m.rule.when, block.*m.out); });
+    forEachMember<Block>([&](auto m) { write(w, m.key, m.rule.when, block.*m.out); });
 }
 
 }  // namespace

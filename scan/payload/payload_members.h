@@ -15,6 +15,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "scan/payload/records.h"
 #include "scan/payload/storage.h"
@@ -251,18 +252,32 @@ struct MembersOf<Payload> {
     };
 };
 
-// Calls f(member) for each member of Block, in order.
+// One declared member as constants of its own type, so that code reading it
+// is compiled for that member alone and the tables never reach the program.
+template <class Block, std::size_t I>
+struct MemberAt {
+    static constexpr const auto& declared = std::get<I>(MembersOf<Block>::members);
+    static constexpr std::string_view key = declared.key;
+    static constexpr auto out = declared.out;
+    static constexpr Rule rule = declared.rule;
+    static constexpr auto raw = declared.raw;
+};
+
+// Calls f(MemberAt<Block, I>{}) for each member of Block, in order.
 template <class Block, class F>
 constexpr void forEachMember(F&& f) {
-    std::apply([&](const auto&... m) { (f(m), ...); }, MembersOf<Block>::members);
+    constexpr std::size_t count = std::tuple_size_v<decltype(MembersOf<Block>::members)>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (f(MemberAt<Block, I>{}), ...);
+    }(std::make_index_sequence<count>{});
 }
 
 // The rule declared for a member, for the plain code that fills it.
 template <class Block, class T>
 constexpr Rule ruleOf(T Block::*out) {
     Rule found{};
-    forEachMember<Block>([&](const auto& m) {
-        if constexpr (std::is_same_v<decltype(m.out), T Block::*>)
+    forEachMember<Block>([&](auto m) {
+        if constexpr (std::is_same_v<std::remove_const_t<decltype(m.out)>, T Block::*>)
             if (m.out == out) found = m.rule;
     });
     return found;
