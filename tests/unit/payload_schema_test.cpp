@@ -283,27 +283,30 @@ TEST(PayloadSchema, DeclarationWrittenPayloadAndSchemaAgree) {
 }
 
 TEST(PayloadSchema, RefusesAMemberTheSchemaDoesNotHave) {
-    // Declared (and so written) before the schema has it.
+    // Declared (and so written) before the schema has it. The names here
+    // are no member's, so that a figure added for real leaves these cases be.
     std::vector<Declared> added = declaration();
-    declaredAt(added, "m").members.push_back({"batWear", ValueKind::whole, figure(0, 100), {}});
+    declaredAt(added, "m").members.push_back({"newFigure", ValueKind::whole, figure(0, 100), {}});
     auto problems = disagreements(testing::payloadSchema(), added, writtenInFull());
-    EXPECT_TRUE(contains(problems, "/m/batWear: declared, not in the schema")) << listed(problems);
+    EXPECT_TRUE(contains(problems, "/m/newFigure: declared, not in the schema"))
+        << listed(problems);
 
     // Written without a declaration.
     std::string written = writtenInFull();
     const std::size_t m = written.find(R"("m":{)");
     ASSERT_NE(m, std::string::npos) << written;
-    written.insert(m + 5, R"("batWear":5,)");
+    written.insert(m + 5, R"("newFigure":5,)");
     problems = disagreements(testing::payloadSchema(), declaration(), written);
-    EXPECT_TRUE(contains(problems, "/m/batWear: written, not declared")) << listed(problems);
-    EXPECT_TRUE(contains(problems, "/m/batWear: written, not in the schema")) << listed(problems);
+    EXPECT_TRUE(contains(problems, "/m/newFigure: written, not declared")) << listed(problems);
+    EXPECT_TRUE(contains(problems, "/m/newFigure: written, not in the schema"))
+        << listed(problems);
 }
 
 TEST(PayloadSchema, RefusesASchemaPropertyTheProgramNeverWrites) {
     const std::string schema = edited("/properties/m/properties", R"("cpuLoad": {)",
-                                      R"("batWear": {"type": "integer"}, "cpuLoad": {)");
+                                      R"("newFigure": {"type": "integer"}, "cpuLoad": {)");
     const auto problems = disagreements(schema, declaration(), writtenInFull());
-    EXPECT_TRUE(contains(problems, "/m/batWear: in the schema, not declared: never written"))
+    EXPECT_TRUE(contains(problems, "/m/newFigure: in the schema, not declared: never written"))
         << listed(problems);
 }
 
