@@ -248,6 +248,7 @@ const Field<rawBat> kBat[] = {
     {"full", member<&rawBat::Full>},
     {"cycles", member<&rawBat::Cycles>},
 };
+// The health block's keys, as health_figures.h declares them.
 #define VELMORA_RAW_FIGURE(name, key, rule) {key, member<&rawM::name>},
 #define VELMORA_RAW_FLAG(name, key) {key, member<&rawM::name>},
 const Field<rawM> kM[] = {VELMORA_HEALTH_MEMBERS(VELMORA_RAW_FIGURE, VELMORA_RAW_FLAG)};

@@ -160,6 +160,8 @@ struct Bat {
     int Design = 0, Full = 0, Cycles = 0;
 };
 
+// The members come from health_figures.h: figures rounded to whole numbers,
+// flags as read.
 #define VELMORA_FIGURE(name, key, rule) std::optional<int> name;
 #define VELMORA_FLAG(name, key) std::optional<bool> name;
 struct M {
