@@ -44,13 +44,13 @@ enum class Made : unsigned char {
 struct Rule {
     Written when = Written::always;
     Made made = Made::byCode;
-    std::size_t limit = 0;       // texts: the byte limit of clean
-    std::size_t extraBytes = 0;  // texts: bytes the builder adds after the cut
-    std::optional<double> min{}, max{};       // numbers, inclusive
-    std::optional<int> maxYearsAhead{};     // max is the local year of the check plus this
-    std::optional<double> maxEach{};        // sums: the bound of each entry
+    std::size_t limit = 0;                      // texts: the byte limit of clean
+    std::size_t extraBytes = 0;                 // texts: bytes added after the cut
+    std::optional<double> min{}, max{};         // numbers, inclusive
+    std::optional<int> maxYearsAhead{};         // max: the local year of the check plus this
+    std::optional<double> maxEach{};            // sums: the bound of each entry
     std::span<const std::string_view> oneOf{};  // texts from a fixed set
-    std::size_t maxItems = 0;    // lists
+    std::size_t maxItems = 0;                   // lists
 };
 
 // The declaration of one member; RawPtr is a pointer to the raw member the
@@ -82,16 +82,18 @@ constexpr Rule ifPresent() { return {.when = Written::ifPresent}; }
 constexpr Rule cleaned(std::size_t limit, Written when = Written::ifSet) {
     return {.when = when, .made = Made::clean, .limit = limit};
 }
+// Filled by plain code: a text within `limit` bytes, a whole number within
+// its bounds; neither is written when empty or 0.
 constexpr Rule text(std::size_t limit) { return {.when = Written::ifSet, .limit = limit}; }
+constexpr Rule whole(double min, double max) {
+    return {.when = Written::ifSet, .min = min, .max = max};
+}
 constexpr Rule oneOf(std::span<const std::string_view> values, Written when) {
     return {.when = when, .oneOf = values};
 }
 // A count held at its bound; 0 is not written.
 constexpr Rule clamped(int max) {
     return {.when = Written::ifSet, .made = Made::clampInt, .min = 1, .max = max};
-}
-constexpr Rule whole(double min, double max) {
-    return {.when = Written::ifSet, .min = min, .max = max};
 }
 constexpr Rule sum(double min, double maxEach) {
     return {.when = Written::ifSet, .min = min, .max = kMaxWhole, .maxEach = maxEach};
