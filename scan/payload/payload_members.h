@@ -226,7 +226,8 @@ struct MembersOf<Bat> {
 #define VELMORA_FLAG(name, key) member(key, &M::name, flag(), &rawM::name),
 template <>
 struct MembersOf<M> {
-    static constexpr auto members = std::tuple{VELMORA_HEALTH_MEMBERS(VELMORA_FIGURE, VELMORA_FLAG)};
+    static constexpr auto members =
+        std::tuple{VELMORA_HEALTH_MEMBERS(VELMORA_FIGURE, VELMORA_FLAG)};
 };
 #undef VELMORA_FIGURE
 #undef VELMORA_FLAG

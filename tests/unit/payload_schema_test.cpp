@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +41,51 @@ std::string numberText(std::optional<double> x) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
     return text;
+}
+
+// Whether `text` meets `pattern` whole. The schema's patterns use only "^",
+// "$", literal characters and classes such as [0-9a-f], each with an optional
+// count {n}; anything else does not meet.
+bool meets(std::string_view text, std::string_view pattern) {
+    if (pattern.size() < 2 || pattern.front() != '^' || pattern.back() != '$') return false;
+    pattern = pattern.substr(1, pattern.size() - 2);
+    const auto inClass = [](std::string_view set, char c) {
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            if (i + 2 < set.size() && set[i + 1] == '-') {
+                if (c >= set[i] && c <= set[i + 2]) return true;
+                i += 2;
+            } else if (c == set[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    constexpr const char* kBeyondTheSubset = "\\.*+?()|{}";
+    std::size_t at = 0;
+    while (!pattern.empty()) {
+        std::string_view set = pattern.substr(0, 1);
+        if (pattern.front() == '[') {
+            const std::size_t close = pattern.find(']');
+            if (close == std::string_view::npos) return false;
+            set = pattern.substr(1, close - 1);
+            pattern.remove_prefix(close + 1);
+        } else if (std::string_view(kBeyondTheSubset).find(pattern.front()) !=
+                   std::string_view::npos) {
+            return false;
+        } else {
+            pattern.remove_prefix(1);
+        }
+        std::size_t count = 1;
+        if (!pattern.empty() && pattern.front() == '{') {
+            const std::size_t close = pattern.find('}');
+            if (close == std::string_view::npos) return false;
+            count = std::stoul(std::string(pattern.substr(1, close - 1)));
+            pattern.remove_prefix(close + 1);
+        }
+        for (std::size_t i = 0; i < count; ++i, ++at)
+            if (at >= text.size() || !inClass(set, text[at])) return false;
+    }
+    return at == text.size();
 }
 
 // Walks the declaration, the written payload and the schema side by side and
@@ -139,7 +183,7 @@ private:
                     const auto pattern = testing::textAt(schema_, s + "/pattern");
                     const auto value = testing::textAt(written_, w);
                     if (!pattern) problem(where, "no pattern in the schema");
-                    else if (value && !std::regex_search(*value, std::regex(*pattern)))
+                    else if (value && !meets(*value, *pattern))
                         problem(where, "\"" + *value + "\" does not meet " + *pattern);
                 }
                 return;
@@ -210,7 +254,8 @@ std::vector<std::string> disagreements(std::string_view schema,
 // The program's own payload with every member set from its rule.
 Payload everyMemberSet() {
     // The texts of a fixed form come from the builder.
-    const auto built = BuildPayload(R"({"vols":[{"l":"C:"}],"hw":{"u":"4C4C4544-0042-3510-8052-B4C04F4E4D32",)"
+    const auto built = BuildPayload(R"({"vols":[{"l":"C:"}],"hw":{)"
+                                    R"("u":"4C4C4544-0042-3510-8052-B4C04F4E4D32",)"
                                     R"("g":"6f1c2a3e-8d4b-4c5a-9e7f-0a1b2c3d4e5f"}})",
                                     "123456", kNow);
     Payload payload = built.ok() ? built.value() : Payload{};
@@ -271,6 +316,19 @@ std::string listed(const std::vector<std::string>& problems) {
     std::string text;
     for (const std::string& p : problems) text += "\n  " + p;
     return text;
+}
+
+TEST(PayloadSchema, PatternsAreMetWhole) {
+    EXPECT_TRUE(meets("123456", "^[0-9]{6}$"));
+    EXPECT_FALSE(meets("12345", "^[0-9]{6}$"));
+    EXPECT_FALSE(meets("1234567", "^[0-9]{6}$"));
+    EXPECT_TRUE(meets("2024-03-05T14:07:09Z",
+                      "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+    EXPECT_FALSE(meets("2024-03-05 14:07:09Z",
+                       "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+    EXPECT_TRUE(meets("C:", "^[!-~]:$"));
+    EXPECT_FALSE(meets(" :", "^[!-~]:$"));
+    EXPECT_FALSE(meets("ab", "^a+$"));  // a pattern beyond the subset never meets
 }
 
 TEST(PayloadSchema, TheFullPayloadKeepsEveryRule) {
