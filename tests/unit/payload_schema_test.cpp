@@ -335,6 +335,32 @@ TEST(PayloadSchema, TheFullPayloadKeepsEveryRule) {
     EXPECT_EQ(testing::ruleBreaks(everyMemberSet(), localYear(kNow)), std::vector<std::string>{});
 }
 
+// The fuzz target's range property: each broken rule is named.
+TEST(PayloadSchema, RuleBreaksNameTheMember) {
+    const struct {
+        void (*change)(Payload&);
+        const char* expected;
+    } cases[] = {
+        {[](Payload& p) { p.M->DiskW = 20001; }, "/m/diskW: 20001 is out of range"},
+        {[](Payload& p) { p.M->BIOSYear = 2026; }, "/m/biosYear: 2026 is out of range"},
+        {[](Payload& p) { p.CPU.N = 1; }, "/cpu/n: 1 is out of range"},
+        {[](Payload& p) { p.OS.Build += "x"; }, "/os/build: 22 bytes"},
+        {[](Payload& p) { p.Vols[0].Loc = "far"; },
+         "/vols/0/loc: \"far\" is not one of its values"},
+        {[](Payload& p) { p.Sys.Type.clear(); }, "/sys/type: \"\" is not one of its values"},
+        {[](Payload& p) { p.Disks.resize(9); }, "/disks: 9 entries"},
+        {[](Payload& p) { p.Disks[0].GB = 1.5; }, "/disks/0/gb: 1.500000 is not whole"},
+        {[](Payload& p) { p.Up = -0.1; }, "/up: -0.100000 is below its minimum"},
+        {[](Payload& p) { p.M = M{}; }, "/m: an empty block"},
+    };
+    for (const auto& c : cases) {
+        Payload payload = everyMemberSet();
+        c.change(payload);
+        const auto breaks = testing::ruleBreaks(payload, localYear(kNow));
+        EXPECT_TRUE(contains(breaks, c.expected)) << c.expected << listed(breaks);
+    }
+}
+
 TEST(PayloadSchema, DeclarationWrittenPayloadAndSchemaAgree) {
     const auto problems = disagreements(testing::payloadSchema(), declaration(), writtenInFull());
     EXPECT_TRUE(problems.empty()) << writtenInFull() << listed(problems);
