@@ -9,7 +9,8 @@ exits with status 1 when there was one. Beyond the JSON Schema keywords it
 checks the schema's own keywords: "maxBytes" (UTF-8 bytes of a text, each
 U+FFFD counted as one byte, since a character cut at the limit arrives as
 one U+FFFD per byte) and "maxYearAfterCheck" (a year at most that many years
-after the year of "t").
+after the year of "t"). "maxEach" (the bound of each processor's share of a
+sum) is an annotation that no payload can be checked against.
 """
 
 import json

@@ -5,6 +5,7 @@
 
 #include "scan/common/text.h"
 #include "scan/payload/computer_id.h"
+#include "scan/payload/fill_members.h"
 #include "scan/payload/health.h"
 #include "scan/payload/list.h"
 #include "scan/payload/normalize.h"
@@ -13,9 +14,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::size_t kMaxSticks = 16;
-constexpr std::size_t kMaxGPUs = 4;
 
 std::string typeFromChassis(const rawScan& raw) {
     std::string type;
@@ -48,56 +46,52 @@ std::string typeFromChassis(const rawScan& raw) {
 }
 
 void buildOS(const rawOS& os, OS& out) {
-    out.Name = clean(os.Name, 60);
-    out.Ver = clean(os.Ver, 20);
-    out.Build = clean(os.Build, 10);
-    out.Disp = clean(os.Disp, 10);
-    out.Arch = clean(os.Arch, 12);
+    fillFromRaw(os, out);
     if (os.UBR > 0 && !out.Build.empty()) {
         // Windows reports revisions far below 2^31; larger ones are capped.
         out.Build += "." + std::to_string(clampInt(os.UBR, std::numeric_limits<int>::max()));
     }
 }
 
+// Sums saturate: a record with absurdly many entries must not overflow.
+int addSaturating(int sum, double entry, int maxEach) {
+    return static_cast<int>(std::min<long long>(
+        static_cast<long long>(sum) + clampInt(entry, maxEach), std::numeric_limits<int>::max()));
+}
+
 void buildCPU(ListValue cpus, CPU& out) {
+    constexpr int kMaxCoresEach = static_cast<int>(*ruleOf(&CPU::Cores).maxEach);
+    constexpr int kMaxThreadsEach = static_cast<int>(*ruleOf(&CPU::Threads).maxEach);
     int entries = 0;
     forEachEntry<rawCPU>(cpus, [&](rawCPU&& cpu) {
-        if (entries == 0) {
-            out.Name = clean(cpu.Name, 70);
-            out.MHz = clampInt(cpu.MHz, 10000);
-        }
-        // Sums saturate: a record with absurdly many entries must not overflow.
-        out.Cores = static_cast<int>(std::min<long long>(
-            static_cast<long long>(out.Cores) + clampInt(cpu.Cores, 512),
-            std::numeric_limits<int>::max()));
-        out.Threads = static_cast<int>(std::min<long long>(
-            static_cast<long long>(out.Threads) + clampInt(cpu.Threads, 1024),
-            std::numeric_limits<int>::max()));
+        if (entries == 0) fillFromRaw(cpu, out);  // name and clock
+        out.Cores = addSaturating(out.Cores, cpu.Cores, kMaxCoresEach);
+        out.Threads = addSaturating(out.Threads, cpu.Threads, kMaxThreadsEach);
         if (entries < std::numeric_limits<int>::max()) ++entries;
     });
     out.N = entries > 1 ? entries : 0;
 }
 
 void buildRAM(const rawRAM& ram, RAM& out) {
-    out.GB = round1(ram.GB);
-    out.Slots = clampInt(ram.Slots, 64);
+    fillFromRaw(ram, out);
     for (const rawStick& stick : list<rawStick>(ram.Sticks, kMaxSticks))
-        out.Sticks.push_back({round1(stick.GB), clampInt(stick.MHz, 20000),
-                              clean(stick.Type, 8), clean(stick.Mfr, 20)});
+        fillFromRaw(stick, out.Sticks.emplace_back());
 }
 
 void buildGPUs(ListValue gpus, std::vector<GPU>& out) {
     for (const rawGPU& gpu : list<rawGPU>(gpus, kMaxGPUs)) {
-        std::string name = clean(gpu.Name, 70);
-        if (!name.empty()) out.push_back({std::move(name), round1(gpu.VRAM)});
+        GPU built;
+        fillFromRaw(gpu, built);
+        if (!built.Name.empty()) out.push_back(std::move(built));
     }
 }
 
 // "none" means the collector could read the device list and found no TPM;
 // it is kept so the site can tell that from "not checked" (absent).
 std::string buildTPM(const std::string& tpm) {
-    std::string cleaned = clean(tpm, 8);
-    if (cleaned.empty() && toLowerSimple(cleanKeepingPlaceholders(tpm, 8)) == "none")
+    constexpr std::size_t kLimit = ruleOf(&Payload::TPM).limit;
+    std::string cleaned = clean(tpm, kLimit);
+    if (cleaned.empty() && toLowerSimple(cleanKeepingPlaceholders(tpm, kLimit)) == "none")
         return "none";
     return cleaned;
 }
@@ -115,9 +109,7 @@ Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
     p.Code = std::string(code);
     p.T = utcRfc3339(now);
 
-    p.Sys.Mfr = clean(scan.Sys.Mfr, 40);
-    p.Sys.Model = clean(scan.Sys.Model, 60);
-    p.Sys.Fam = clean(scan.Sys.Family, 40);
+    fillFromRaw(scan.Sys, p.Sys);
     p.Sys.Type = typeFromChassis(scan);
 
     buildOS(scan.OS, p.OS);
@@ -130,11 +122,10 @@ Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
     addVolumes(p, list<rawVol>(scan.Vols, kMaxVolumeEntries), diskIndex);
 
     if (scan.Bat && (scan.Bat->Design > 0 || scan.Bat->Full > 0))
-        p.Bat = Bat{clampInt(scan.Bat->Design, 1000000), clampInt(scan.Bat->Full, 1000000),
-                    clampInt(scan.Bat->Cycles, 100000)};
-    p.SB = scan.SB;
+        fillFromRaw(*scan.Bat, p.Bat.emplace());
+    fillFromRaw(scan, p);  // Secure Boot
     if (scan.TPM) p.TPM = buildTPM(*scan.TPM);
-    if (scan.Up && *scan.Up >= 0) p.Up = round1(*scan.Up);
+    if (scan.Up && *scan.Up >= *ruleOf(&Payload::Up).min) p.Up = round1(*scan.Up);
     p.M = buildM(scan.M, now);
     if (scan.HW) p.CID = computerID(scan.HW->U, scan.HW->G);
     return p;

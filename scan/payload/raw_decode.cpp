@@ -248,15 +248,12 @@ const Field<rawBat> kBat[] = {
     {"full", member<&rawBat::Full>},
     {"cycles", member<&rawBat::Cycles>},
 };
-const Field<rawM> kM[] = {
-    {"cpuLoad", member<&rawM::CPULoad>},   {"ramUsed", member<&rawM::RAMUsed>},
-    {"startup", member<&rawM::Startup>},   {"diskW", member<&rawM::DiskW>},
-    {"diskR", member<&rawM::DiskR>},       {"tempC", member<&rawM::TempC>},
-    {"updDays", member<&rawM::UpdDays>},   {"biosYear", member<&rawM::BIOSYear>},
-    {"fastBoot", member<&rawM::FastBoot>}, {"avCount", member<&rawM::AVCount>},
-    {"avOn", member<&rawM::AVOn>},         {"defOn", member<&rawM::DefOn>},
-    {"defSigDays", member<&rawM::DefSigDays>}, {"oneDrive", member<&rawM::OneDrive>},
-};
+// The health block's keys, as health_figures.h declares them.
+#define VELMORA_RAW_FIGURE(name, key, rule) {key, member<&rawM::name>},
+#define VELMORA_RAW_FLAG(name, key) {key, member<&rawM::name>},
+const Field<rawM> kM[] = {VELMORA_HEALTH_MEMBERS(VELMORA_RAW_FIGURE, VELMORA_RAW_FLAG)};
+#undef VELMORA_RAW_FIGURE
+#undef VELMORA_RAW_FLAG
 const Field<rawHW> kHW[] = {
     {"u", member<&rawHW::U>},
     {"g", member<&rawHW::G>},

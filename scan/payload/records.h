@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/payload/health_figures.h"
+
 namespace velmora {
 
 // ---- Raw scan record -------------------------------------------------------
@@ -77,15 +79,14 @@ struct rawBat {
     double Design = 0, Full = 0, Cycles = 0;
 };
 
+// The members come from health_figures.h.
+#define VELMORA_RAW_FIGURE(name, key, rule) std::optional<double> name;
+#define VELMORA_RAW_FLAG(name, key) std::optional<bool> name;
 struct rawM {
-    std::optional<double> CPULoad, RAMUsed, Startup, DiskW, DiskR, TempC,
-        UpdDays, BIOSYear;
-    std::optional<bool> FastBoot;
-    std::optional<double> AVCount, AVOn;
-    std::optional<bool> DefOn;
-    std::optional<double> DefSigDays;
-    std::optional<bool> OneDrive;
+    VELMORA_HEALTH_MEMBERS(VELMORA_RAW_FIGURE, VELMORA_RAW_FLAG)
 };
+#undef VELMORA_RAW_FIGURE
+#undef VELMORA_RAW_FLAG
 
 struct rawHW {
     std::string U, G;
@@ -108,7 +109,8 @@ struct rawScan {
 };
 
 // ---- Payload ---------------------------------------------------------------
-// Members in the order they are written; omission rules live in the writer.
+// Members in the order they are written; payload_members.h gives each one
+// its key, the rule its value keeps and when it is written.
 
 struct Sys {
     std::string Mfr, Model, Fam, Type;
@@ -158,15 +160,15 @@ struct Bat {
     int Design = 0, Full = 0, Cycles = 0;
 };
 
+// The members come from health_figures.h: figures rounded to whole numbers,
+// flags as read.
+#define VELMORA_FIGURE(name, key, rule) std::optional<int> name;
+#define VELMORA_FLAG(name, key) std::optional<bool> name;
 struct M {
-    std::optional<int> CPULoad, RAMUsed, Startup, DiskW, DiskR, TempC, UpdDays,
-        BIOSYear;
-    std::optional<bool> FastBoot;
-    std::optional<int> AVCount, AVOn;
-    std::optional<bool> DefOn;
-    std::optional<int> DefSigDays;
-    std::optional<bool> OneDrive;
+    VELMORA_HEALTH_MEMBERS(VELMORA_FIGURE, VELMORA_FLAG)
 };
+#undef VELMORA_FIGURE
+#undef VELMORA_FLAG
 
 struct Payload {
     int V = 1;

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "scan/common/text.h"
+#include "scan/payload/fill_members.h"
 #include "scan/payload/normalize.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::size_t kModelLimit = 50;
-constexpr std::size_t kHealthLimit = 12;
-constexpr std::size_t kBusLimit = 12;
+constexpr std::size_t kBusLimit = ruleOf(&Disk::Bus).limit;
+// A letter and ":", and one byte more to refuse anything longer.
 constexpr std::size_t kLetterLimit = 3;
 
 // Get-PhysicalDisk bus codes and the few bus texts that get a shorter name.
@@ -131,12 +131,10 @@ void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
     for (std::size_t i = 0; i < count; ++i) {
         const rawDisk& raw = disks[i];
         Disk disk;
+        fillFromRaw(raw, disk);  // model, whole gigabytes, health
         disk.Kind = diskKind(raw.Media, raw.Bus);
         if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num, seekPenalty);
-        disk.Model = clean(raw.Model, kModelLimit);
         disk.Bus = busName(raw.Bus);
-        disk.GB = roundHalfAway(raw.GB);  // whole gigabytes
-        disk.Health = clean(raw.Health, kHealthLimit);
         payload.Disks.push_back(std::move(disk));
 
         const std::string_view num = trimSpace(raw.Num);
@@ -157,9 +155,7 @@ void addVolumes(Payload& payload, const std::vector<rawVol>& vols,
 
         Vol vol;
         vol.L = std::move(letter);
-        vol.GB = round1(raw.GB);
-        vol.Free = round1(raw.Free);
-        vol.Sys = raw.Sys;
+        fillFromRaw(raw, vol);  // sizes, the Windows volume
         payload.Vols.push_back(volInfo(std::move(vol), raw, payload.Disks, diskIndex));
     }
 }

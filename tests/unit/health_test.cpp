@@ -1,10 +1,12 @@
 #include "scan/payload/health.h"
+#include "scan/payload/payload_members.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace velmora {
 namespace {
@@ -48,68 +50,39 @@ TEST(InRangeTest, TestsBoundsOnTheUnroundedValueThenRoundsHalfAway) {
     }
 }
 
-// One member at a time: the raw value set, the figure expected in M.
-struct MemberCase {
-    const char* name;
-    std::optional<double> rawM::*raw;
-    std::optional<int> M::*out;
-    double value;
-    std::optional<int> expected;
-};
-
-TEST(BuildMTest, EachFigureHasItsOwnBounds) {
-    const MemberCase cases[] = {
-        {"cpuLoad 100", &rawM::CPULoad, &M::CPULoad, 100, 100},
-        {"cpuLoad 100.4", &rawM::CPULoad, &M::CPULoad, 100.4, std::nullopt},
-        {"cpuLoad 99.5", &rawM::CPULoad, &M::CPULoad, 99.5, 100},
-        {"cpuLoad 0.49", &rawM::CPULoad, &M::CPULoad, 0.49, 0},
-        {"cpuLoad -0.1", &rawM::CPULoad, &M::CPULoad, -0.1, std::nullopt},
-        {"ramUsed 0", &rawM::RAMUsed, &M::RAMUsed, 0, std::nullopt},
-        {"ramUsed 0.6", &rawM::RAMUsed, &M::RAMUsed, 0.6, std::nullopt},
-        {"ramUsed 1.4", &rawM::RAMUsed, &M::RAMUsed, 1.4, 1},
-        {"ramUsed 100", &rawM::RAMUsed, &M::RAMUsed, 100, 100},
-        {"startup 0", &rawM::Startup, &M::Startup, 0, 0},
-        {"startup 500", &rawM::Startup, &M::Startup, 500, 500},
-        {"startup 501", &rawM::Startup, &M::Startup, 501, std::nullopt},
-        {"diskW 0", &rawM::DiskW, &M::DiskW, 0, std::nullopt},
-        {"diskW 1", &rawM::DiskW, &M::DiskW, 1, 1},
-        {"diskW 20000", &rawM::DiskW, &M::DiskW, 20000, 20000},
-        {"diskW 20001", &rawM::DiskW, &M::DiskW, 20001, std::nullopt},
-        {"diskR 0", &rawM::DiskR, &M::DiskR, 0, std::nullopt},
-        {"diskR 20000", &rawM::DiskR, &M::DiskR, 20000, 20000},
-        {"diskR 20001", &rawM::DiskR, &M::DiskR, 20001, std::nullopt},
-        {"tempC 14.99", &rawM::TempC, &M::TempC, 14.99, std::nullopt},
-        {"tempC 15", &rawM::TempC, &M::TempC, 15, 15},
-        {"tempC 110", &rawM::TempC, &M::TempC, 110, 110},
-        {"tempC 110.01", &rawM::TempC, &M::TempC, 110.01, std::nullopt},
-        {"updDays 0", &rawM::UpdDays, &M::UpdDays, 0, 0},
-        {"updDays 5000", &rawM::UpdDays, &M::UpdDays, 5000, 5000},
-        {"updDays 5001", &rawM::UpdDays, &M::UpdDays, 5001, std::nullopt},
-        {"biosYear 1994", &rawM::BIOSYear, &M::BIOSYear, 1994, std::nullopt},
-        {"biosYear 1995", &rawM::BIOSYear, &M::BIOSYear, 1995, 1995},
-        {"biosYear 2026", &rawM::BIOSYear, &M::BIOSYear, 2026, 2026},
-        {"biosYear 2026.4", &rawM::BIOSYear, &M::BIOSYear, 2026.4, std::nullopt},
-        {"biosYear 2027", &rawM::BIOSYear, &M::BIOSYear, 2027, std::nullopt},
-        {"avCount 0", &rawM::AVCount, &M::AVCount, 0, 0},
-        {"avCount 20", &rawM::AVCount, &M::AVCount, 20, 20},
-        {"avCount 21", &rawM::AVCount, &M::AVCount, 21, std::nullopt},
-        {"avOn 0", &rawM::AVOn, &M::AVOn, 0, 0},
-        {"avOn 21", &rawM::AVOn, &M::AVOn, 21, std::nullopt},
-        {"defSigDays 0", &rawM::DefSigDays, &M::DefSigDays, 0, 0},
-        {"defSigDays 5000", &rawM::DefSigDays, &M::DefSigDays, 5000, 5000},
-        {"defSigDays -1", &rawM::DefSigDays, &M::DefSigDays, -1, std::nullopt},
-        {"defSigDays NaN", &rawM::DefSigDays, &M::DefSigDays, kNaN,
-         std::nullopt},
-    };
-    for (const auto& c : cases) {
-        rawM raw;
-        raw.*c.raw = c.value;
-        // A boolean keeps the block alive when the figure is dropped.
-        raw.OneDrive = true;
-        const auto m = buildM(raw, kMid2025);
-        ASSERT_TRUE(m.has_value()) << c.name;
-        EXPECT_EQ((*m).*c.out, c.expected) << c.name;
-    }
+// Every figure against the bounds payload_members.h declares for it, one
+// member at a time, on the unrounded value: the bounds themselves are kept,
+// a hair beyond them is not, and a value half below the maximum rounds up
+// to it.
+TEST(BuildMTest, EachFigureKeepsItsDeclaredBounds) {
+    const int year = localYear(kMid2025);
+    forEachMember<M>([&](auto m) {
+        if constexpr (std::is_same_v<decltype(m.raw), std::optional<double> rawM::* const>) {
+            const double min = *m.rule.min;
+            const double max = m.rule.maxYearsAhead ? year + *m.rule.maxYearsAhead : *m.rule.max;
+            const struct {
+                double value;
+                std::optional<int> expected;
+            } cases[] = {
+                {min, static_cast<int>(min)},
+                {min - 0.01, std::nullopt},
+                {max, static_cast<int>(max)},
+                {max - 0.5, static_cast<int>(max)},
+                {max + 0.01, std::nullopt},
+                {kNaN, std::nullopt},
+                {kInf, std::nullopt},
+            };
+            for (const auto& c : cases) {
+                rawM raw;
+                raw.*m.raw = c.value;
+                // A boolean keeps the block alive when the figure is dropped.
+                raw.OneDrive = true;
+                const auto built = buildM(raw, kMid2025);
+                ASSERT_TRUE(built.has_value()) << m.key;
+                EXPECT_EQ((*built).*m.out, c.expected) << m.key << " " << c.value;
+            }
+        }
+    });
 }
 
 TEST(BuildMTest, BiosYearLimitFollowsTheLocalCalendarYear) {

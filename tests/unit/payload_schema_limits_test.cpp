@@ -14,87 +14,23 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/json/json_cursor.h"
-#include "scan/json/json_syntax.h"
 #include "scan/payload/build_payload.h"
 #include "scan/payload/payload_json.h"
+#include "scan/payload/payload_members.h"
+#include "tests/support/json_pointer.h"
+#include "tests/unit/payload_schema.h"
 
 namespace velmora {
 namespace {
 
+using testing::elementCount;
+using testing::numberAt;
+using testing::textAt;
+
+const std::string& schema() { return testing::payloadSchema(); }
+
 // 2024-03-05T14:07:09Z, read in a zone two hours east of UTC.
 const ZonedTime kNow{1709647629, 7200};
-
-// The raw JSON text of the value at a JSON Pointer ("/a/0/b"), or nothing.
-std::optional<std::string_view> valueAt(std::string_view json, std::string_view pointer) {
-    JsonCursor cursor(json);
-    std::string scratch;
-    while (!pointer.empty()) {
-        pointer.remove_prefix(1);  // the "/"
-        const std::string_view token = pointer.substr(0, pointer.find('/'));
-        pointer.remove_prefix(token.size());
-        bool found = false;
-        if (cursor.kind() == JsonCursor::Kind::Object) {
-            cursor.enterObject();
-            std::string_view key;
-            while (!found && cursor.nextMember(key, scratch)) {
-                found = key == token;
-                if (!found) cursor.skipValue();
-            }
-        } else if (cursor.kind() == JsonCursor::Kind::Array) {
-            cursor.enterArray();
-            for (std::size_t i = 0; !found && cursor.nextElement(); ++i) {
-                found = std::to_string(i) == token;
-                if (!found) cursor.skipValue();
-            }
-        }
-        if (!found) return std::nullopt;
-    }
-    return cursor.skipValue();
-}
-
-std::optional<double> numberAt(std::string_view json, std::string_view pointer) {
-    const auto value = valueAt(json, pointer);
-    double number = 0;
-    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::Number ||
-        !JsonCursor(*value).readNumber(number)) {
-        return std::nullopt;
-    }
-    return number;
-}
-
-std::optional<std::string> textAt(std::string_view json, std::string_view pointer) {
-    const auto value = valueAt(json, pointer);
-    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::String) return std::nullopt;
-    std::string text;
-    JsonCursor(*value).readString(text);
-    return text;
-}
-
-std::size_t elementCount(std::string_view json, std::string_view pointer) {
-    const auto value = valueAt(json, pointer);
-    if (!value || JsonCursor(*value).kind() != JsonCursor::Kind::Array) return 0;
-    JsonCursor cursor(*value);
-    cursor.enterArray();
-    std::size_t count = 0;
-    for (; cursor.nextElement(); ++count) cursor.skipValue();
-    return count;
-}
-
-const std::string& schema() {
-    static const std::string text = [] {
-        std::ifstream file(VELMORA_SOURCE_DIR "/docs/payload.schema.json", std::ios::binary);
-        std::ostringstream all;
-        all << file.rdbuf();
-        // The reader trusts its text, so only checked JSON reaches it.
-        if (checkJsonSyntax(all.str())) {
-            ADD_FAILURE() << "docs/payload.schema.json is missing or not JSON";
-            return std::string("null");
-        }
-        return all.str();
-    }();
-    return text;
-}
 
 // A keyword of the schema that must be there.
 double schemaNumber(const std::string& member, std::string_view keyword) {
@@ -202,32 +138,25 @@ TEST(PayloadSchemaLimits, CountsAreHeldWithinTheirRange) {
     }
 }
 
-// A figure outside its range is left out, never held at the bound.
+// A figure outside its range is left out, never held at the bound. Every
+// figure of the health block is tried, with the raw key it shares.
 TEST(PayloadSchemaLimits, FiguresOutsideTheirRangeAreLeftOut) {
-    const Member figures[] = {
-        {"/properties/m/properties/cpuLoad", R"({"m":{"cpuLoad":@}})", "/m/cpuLoad"},
-        {"/properties/m/properties/ramUsed", R"({"m":{"ramUsed":@}})", "/m/ramUsed"},
-        {"/properties/m/properties/startup", R"({"m":{"startup":@}})", "/m/startup"},
-        {"/properties/m/properties/diskW", R"({"m":{"diskW":@}})", "/m/diskW"},
-        {"/properties/m/properties/diskR", R"({"m":{"diskR":@}})", "/m/diskR"},
-        {"/properties/m/properties/tempC", R"({"m":{"tempC":@}})", "/m/tempC"},
-        {"/properties/m/properties/updDays", R"({"m":{"updDays":@}})", "/m/updDays"},
-        {"/properties/m/properties/avCount", R"({"m":{"avCount":@}})", "/m/avCount"},
-        {"/properties/m/properties/avOn", R"({"m":{"avOn":@}})", "/m/avOn"},
-        {"/properties/m/properties/defSigDays", R"({"m":{"defSigDays":@}})", "/m/defSigDays"},
-    };
-    for (const Member& m : figures) {
-        SCOPED_TRACE(m.schema);
-        const double min = schemaNumber(m.schema, "minimum");
-        const double max = schemaNumber(m.schema, "maximum");
+    forEachMember<M>([&](const auto& m) {
+        if (m.rule.made != Made::inRange || m.rule.maxYearsAhead) return;
+        const std::string key(m.key);
+        const std::string member = "/properties/m/properties/" + key;
+        SCOPED_TRACE(member);
+        const double min = schemaNumber(member, "minimum");
+        const double max = schemaNumber(member, "maximum");
         const auto at = [&](double raw) {
-            return numberAt(written(with(m.record, numberText(raw))), m.written);
+            return numberAt(written(R"({"m":{")" + key + R"(":)" + numberText(raw) + "}}"),
+                            "/m/" + key);
         };
         EXPECT_EQ(at(min), min);
         EXPECT_EQ(at(min - 1), std::nullopt);
         EXPECT_EQ(at(max), max);
         EXPECT_EQ(at(max + 1), std::nullopt);
-    }
+    });
 }
 
 TEST(PayloadSchemaLimits, FiguresWithoutAFixedMaximum) {
