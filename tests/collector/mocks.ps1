@@ -64,7 +64,7 @@ foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded
 $VLLog.Clock = 0.0
 $VLLog.Base = Microsoft.PowerShell.Utility\Get-Date
 $VLLog.Culture = [cultureinfo]::CurrentCulture.Name
-if (-not $VLLog.Release) { $VLLog.Release = New-Object System.Threading.ManualResetEvent $false }
+if (-not $VLLog.Release) { $VLLog.Release = [System.Threading.ManualResetEvent]::new($false) }
 $global:VLSeq = @{}
 
 # (Interpolation writes the seconds in the invariant culture.)
@@ -183,11 +183,11 @@ if ($VLFixture.Cim) {
             [void]$VLCalls.Add("cim $ClassName ns=$Namespace filter=$Filter")
             if ($VLPoisoned -contains (VLThread)) { VLBlock 'after the failed CIM call'; return }
             [void]$VLPoisoned.Add((VLThread))
-            throw (New-Object System.TypeInitializationException 'Microsoft.Management.Infrastructure.Native.ApplicationMethods',
-                (New-Object System.DllNotFoundException 'Unable to load DLL ''mi.dll'''))
+            throw ([System.TypeInitializationException]::new('Microsoft.Management.Infrastructure.Native.ApplicationMethods',
+                [System.DllNotFoundException]::new('Unable to load DLL ''mi.dll''')))
         }
         $r = VLQuery 'cim' $ClassName $Namespace $Filter $OperationTimeoutSec
-        if (-not $r.Ok) { Write-Error -Exception (New-Object Microsoft.Management.Infrastructure.CimException "Invalid class $ClassName"); return }
+        if (-not $r.Ok) { Write-Error -Exception ([Microsoft.Management.Infrastructure.CimException]::new("Invalid class $ClassName")); return }
         foreach ($i in $r.Items) { $i }
     }
 }
@@ -450,6 +450,11 @@ function New-Object {
     if ($VLFixture.Constrained -and (VLConstrainedRefuses $TypeName)) {
         throw 'Cannot create type. Only core types are supported in this language mode.'
     }
+    # Copies made here: ConstrainedLanguage marks the values it assigns (a
+    # shared one such as $false for the whole process, later runs too), and
+    # the real New-Object takes no marked value from a trusted caller.
+    $TypeName = [string]::new($TypeName.ToCharArray())
+    if ($null -ne $ArgumentList) { $ArgumentList = @(foreach ($a in $ArgumentList) { $a }) }
     switch ($TypeName) {
         'System.Management.EnumerationOptions' {
             return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $true; Rewindable = $true }
