@@ -68,6 +68,14 @@ foreach ($c in $cases) {
         Assert-Equal ([double]$cost) ([math]::Round($run.Clock - $answering.Clock, 3)) 'seconds lost'
         if ($c.Contains('Also')) { & $c.Also $run }
     }
+    if ($c.Machine -eq 'win11') {
+        $constrained = Invoke-Collector $text $fx -Preset $preset -Constrained
+        Test-Case "$($c.Machine), $($c.Hung) never answers, constrained (the sections inline): as in FullLanguage, the same seconds lost" {
+            Assert-ConstrainedTwin $run $constrained
+            Assert-Equal $run.Clock $constrained.Clock 'seconds on the clock'
+            Assert-Equal ($run.Kills -join ' ') ($constrained.Kills -join ' ') 'programs ended by the script'
+        }
+    }
 }
 
 $allHung = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') })
@@ -78,6 +86,13 @@ Test-Case "every source hung: a record at most 1 s after the $budget s deadline,
     Assert-Json $expected $allHung.Record 'record'
     Assert-True ($allHung.Clock -le $budget + 1) "the record came at $($allHung.Clock) s"
     Assert-Equal '' ((Get-LateStarts $allHung $budget) -join ', ') 'sources asked after the deadline'
+}
+
+$allHungConstrained = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') }) -Constrained
+Test-Case "every source hung, constrained: as in FullLanguage, nothing asked after the deadline" {
+    Assert-ConstrainedTwin $allHung $allHungConstrained
+    Assert-True ($allHungConstrained.Clock -le $budget + 1) "the record came at $($allHungConstrained.Clock) s"
+    Assert-Equal '' ((Get-LateStarts $allHungConstrained $budget) -join ', ') 'sources asked after the deadline'
 }
 
 $slow = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ Delay = 7 })
