@@ -141,6 +141,23 @@ foreach ($c in $blocked) {
     }
 }
 
+# The same in ConstrainedLanguage mode where a system policy sets it: the
+# sections run in a job, whose values reach the record as it finished them.
+foreach ($c in $blocked) {
+    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked); PolicyJobs = $true }
+    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 } -Constrained
+    Test-Case "win11, constrained, the sections in a job, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
+        Assert-WellFormedRun $run
+        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+        Assert-True ($run.Calls -contains 'Start-Job') 'the sections did not run in a job'
+        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
+        $want = ConvertFrom-JsonText (Format-Json $defaults)
+        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
+        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
+        Assert-Json $want $run.Record 'record'
+    }
+}
+
 # CIM stands on its native client, mi.dll. Where it is missing CIM cannot
 # start, and under Wine the thread that saw the failure would never return
 # from its next call: the script does not try CIM at all, and WMI's own

@@ -83,10 +83,22 @@ Test-Case 'every source failing: empty values by the conventions' { Assert-Json 
 
 # The same machines where Windows runs PowerShell in ConstrainedLanguage
 # mode (Windows 8 and later: PowerShell 2.0 has no such mode).
-foreach ($twin in @(@{ Name = 'Windows 11 laptop'; Fixture = 'win11_laptop'; Full = $w11 }, @{ Name = 'every source failing'; Fixture = 'all_fail'; Full = $fail })) {
-    $run = Invoke-Collector $text (Read-Fixture $twin.Fixture) -Constrained
-    Write-Host ("{0}, constrained: the script took {1:N2} s under the mocks" -f $twin.Name, $run.Seconds)
-    Test-Case "$($twin.Name), constrained: the record of the FullLanguage run, without progress lines" { Assert-ConstrainedTwin $twin.Full $run }
+# Where a session is switched by hand, no job can start and the sections
+# run inline; where a system policy sets the mode, they run in a job.
+$twins = @(
+    @{ Name = 'Windows 11 laptop'; Fixture = (Read-Fixture 'win11_laptop'); Full = $w11; Route = 'inline' }
+    @{ Name = 'every source failing'; Fixture = (Read-Fixture 'all_fail'); Full = $fail; Route = 'inline' }
+    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = $true }); Full = $w11; Route = 'in a job' }
+)
+foreach ($twin in $twins) {
+    $run = Invoke-Collector $text $twin.Fixture -Constrained
+    Write-Host ("{0}, constrained, the sections {1}: the script took {2:N2} s under the mocks" -f $twin.Name, $twin.Route, $run.Seconds)
+    Test-Case "$($twin.Name), constrained, the sections $($twin.Route): the record of the FullLanguage run, without progress lines" {
+        $jobs = @($run.Calls | Where-Object { $_ -eq 'Start-Job' }).Count
+        Assert-Equal $(if ($twin.Route -eq 'in a job') { 1 } else { 0 }) $jobs 'jobs started'
+        $run.Calls = @($run.Calls | Where-Object { $_ -ne 'Start-Job' })
+        Assert-ConstrainedTwin $twin.Full $run
+    }
 }
 
 # The stand-ins in a constrained run are no more lenient than Windows:
