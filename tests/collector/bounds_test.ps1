@@ -168,4 +168,17 @@ foreach ($c in $cimStates) {
     }
 }
 
+# Without CIM's native client in ConstrainedLanguage mode (Wine locked
+# down): the mode refuses the searcher's options, so each query waits
+# without a bound of its own (the job's wait bounds them all where a policy
+# sets the mode); the record is the whole one.
+$wmiConstrained = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Constrained
+Test-Case 'win11 without CIM''s native client, constrained: WMI for every query, searchers without a time-out, the whole record' {
+    $wmi = @($wmiConstrained.Calls | Where-Object { $_ -like 'wmi *' })
+    Assert-True ($wmi.Count -gt 0) 'no WMI query'
+    Assert-Equal $wmi.Count $wmiConstrained.Unbounded.Count 'queries without a time-out'
+    $wmiConstrained.Unbounded = @()
+    Assert-ConstrainedTwin $cimStates[1].Run $wmiConstrained
+}
+
 Complete-Tests
