@@ -223,7 +223,8 @@ Test-Case 'every counted, indexed or looped-over result is an array PowerShell 2
         $test = '$' + $target.VariablePath.UserPath + ' -is [byte[]]'
         return @(Get-Ancestors $node | Where-Object { $_ -is [IfStatementAst] -and $_.Extent.Text.Contains($test) }).Count -gt 0
     }
-    $bad = foreach ($n in (Find-Ast { param($n) ($n -is [IndexExpressionAst]) -or ($n -is [MemberExpressionAst] -and $n -isnot [InvokeMemberExpressionAst] -and "$($n.Member)" -eq 'Count') })) {
+    # A lookup by a name (a text key) counts nothing and is never unrolled.
+    $bad = foreach ($n in (Find-Ast { param($n) ($n -is [IndexExpressionAst] -and $n.Index -isnot [StringConstantExpressionAst]) -or ($n -is [MemberExpressionAst] -and $n -isnot [InvokeMemberExpressionAst] -and "$($n.Member)" -eq 'Count') })) {
         $target = if ($n -is [IndexExpressionAst]) { $n.Target } else { $n.Expression }
         if (-not (Test-Countable $target) -and -not (Test-ByteArray $n $target)) { $n }
     }

@@ -206,8 +206,8 @@ function global:Get-CimInstance {
     [CmdletBinding()] param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
     VLAnswer 'cim' $ClassName $Namespace $Filter $PSBoundParameters['ErrorAction'] $PSBoundParameters['OperationTimeoutSec']
 }
-# The WMI searcher: its query runs at the first MoveNext and throws for an
-# unknown class, as System.Management does.
+# The WMI searcher: its answer throws for an unknown class, as
+# System.Management's does (there as the shell enumerates it).
 function global:New-Object {
     param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
     if ($TypeName -eq 'System.Management.EnumerationOptions') { return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $false; Rewindable = $true } }
@@ -221,19 +221,8 @@ function global:New-Object {
     $key = "${scope}:$query"
     $searcher = [pscustomobject]@{ Key = $key }
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
-        $items = New-Object System.Collections.ArrayList
-        if ($VLQClasses.ContainsKey($this.Key)) { foreach ($i in $VLQClasses[$this.Key]) { [void]$items.Add($i) } }
-        $e = [pscustomobject]@{ Known = $VLQClasses.ContainsKey($this.Key); Items = $items; At = -1; Current = $null }
-        Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
-            if (-not $this.Known) { throw 'Invalid class' }
-            $this.At++
-            if ($this.At -ge $this.Items.Count) { return $false }
-            $this.Current = $this.Items[$this.At]
-            return $true
-        }
-        $c = [pscustomobject]@{ E = $e }
-        Add-Member -InputObject $c -MemberType ScriptMethod -Name GetEnumerator -Value { $this.E }
-        $c
+        if (-not $VLQClasses.ContainsKey($this.Key)) { throw 'Invalid class' }
+        , [object[]]@($VLQClasses[$this.Key])
     }
     $searcher
 }

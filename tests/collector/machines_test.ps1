@@ -103,7 +103,8 @@ foreach ($twin in $twins) {
 
 # The stand-ins in a constrained run are no more lenient than Windows:
 # New-Object refuses what a ConstrainedLanguage runspace refuses, but not
-# System.Management's searcher; a registry key lists its value names in
+# System.Management's searcher, whose answer the shell enumerates but whose
+# enumerator the mode refuses; a registry key lists its value names in
 # Property and refuses its methods.
 $probe = @'
 $r = @()
@@ -116,6 +117,9 @@ foreach ($t in @(@('System.Text.StringBuilder'), @('System.Collections.ArrayList
         $r += "$($t[0]) made"
     } catch { $r += "$($t[0]) refused" }
 }
+$rows = (New-Object System.Management.ManagementObjectSearcher $searcher).Get()
+$r += 'rows ' + @($rows).Count
+try { $null = $rows.GetEnumerator(); $r += 'GetEnumerator answered' } catch { $r += 'GetEnumerator refused' }
 $k = Get-Item -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Power'
 $r += 'Property ' + ($k.Property -join ',')
 try { $null = $k.GetValueNames(); $r += 'GetValueNames answered' } catch { $r += 'GetValueNames refused' }
@@ -125,7 +129,7 @@ $probed = Invoke-Collector $probe (Read-Fixture 'win11_laptop') -Constrained
 Test-Case 'constrained: the stand-ins refuse what ConstrainedLanguage refuses, as Windows does' {
     Assert-Equal ('System.Text.StringBuilder refused; System.Collections.ArrayList refused; System.Diagnostics.Stopwatch refused; ' +
         'System.Diagnostics.Process refused; System.IO.FileStream refused; System.Random refused; System.Management.EnumerationOptions refused; ' +
-        'System.Management.ManagementObjectSearcher made; System.Collections.Hashtable made; DateTime made; Property HiberbootEnabled; GetValueNames refused') $probed.Record 'what the probe was given'
+        'System.Management.ManagementObjectSearcher made; System.Collections.Hashtable made; DateTime made; rows 1; GetEnumerator refused; Property HiberbootEnabled; GetValueNames refused') $probed.Record 'what the probe was given'
 }
 
 Complete-Tests

@@ -207,37 +207,34 @@ function Test-Path {
     Microsoft.PowerShell.Management\Test-Path @PSBoundParameters
 }
 
+# What a searcher's Get() gives: a collection that the shell enumerates,
+# the query running as enumeration starts; its own methods are not core
+# types' to ConstrainedLanguage, as System.Management's are not.
+class VLRows : System.Collections.IEnumerable {
+    [scriptblock]$Query
+    VLRows([scriptblock]$Query) { $this.Query = $Query }
+    [System.Collections.IEnumerator] GetEnumerator() { return ([object[]]@(& $this.Query)).GetEnumerator() }
+}
+
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
 # below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
-# Get() answers at once; the query runs at the first MoveNext, which waits
-# at most the options' Timeout and throws when the source fails.
+# The query waits at most the options' Timeout and throws when the source
+# fails.
 function VLSearcher($Scope, $Query, $Options) {
     $searcher = [pscustomobject]@{ Scope = "$Scope"; Query = "$Query"; Options = $Options }
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
-        $collection = [pscustomobject]@{ Searcher = $this }
-        Add-Member -InputObject $collection -MemberType ScriptMethod -Name GetEnumerator -Value {
-            $e = [pscustomobject]@{ Searcher = $this.Searcher; Items = $null; At = -1; Current = $null }
-            Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
-                if ($null -eq $this.Items) {
-                    $s = $this.Searcher
-                    if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
-                    $class = $matches[1]; $filter = $matches[2]
-                    $ns = $s.Scope -replace '^\\\\\.\\', ''
-                    if ($ns -eq 'root\cimv2') { $ns = '' }
-                    $timeout = 0
-                    if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
-                    $r = VLQuery 'wmi' $class $ns $filter $timeout
-                    if (-not $r.Ok) { throw "Invalid class $class" }
-                    $this.Items = @($r.Items)
-                }
-                $this.At++
-                if ($this.At -ge $this.Items.Count) { return $false }
-                $this.Current = $this.Items[$this.At]
-                return $true
-            }
-            $e
-        }
-        $collection
+        $s = $this
+        [VLRows]::new({
+            if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
+            $class = $matches[1]; $filter = $matches[2]
+            $ns = $s.Scope -replace '^\\\\\.\\', ''
+            if ($ns -eq 'root\cimv2') { $ns = '' }
+            $timeout = 0
+            if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
+            $r = VLQuery 'wmi' $class $ns $filter $timeout
+            if (-not $r.Ok) { throw "Invalid class $class" }
+            $r.Items
+        }.GetNewClosure())
     }
     $searcher
 }

@@ -169,7 +169,7 @@ function LastFix($list) {
 function FixDate($h) {
     $b = $h.psbase
     foreach ($raw in @($b.CimInstanceProperties, $b.Properties)) {
-        if ($null -ne $raw) { return $raw.Item('InstalledOn').Value }
+        if ($null -ne $raw) { return $raw['InstalledOn'].Value }
     }
     return $h.InstalledOn
 }

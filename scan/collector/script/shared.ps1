@@ -119,9 +119,8 @@ function Q($class, $ns, $filter) {
             } catch { $o = $null }
             if ($o) { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o }
             else { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql }
-            $r = @()
-            $e = $w.Get().GetEnumerator()
-            while ($e.MoveNext()) { $r += $e.Current }
+            # (Enumerated by the shell: the mode refuses GetEnumerator.)
+            $r = @($w.Get())
         }
         return $r
     } catch {
