@@ -1,9 +1,10 @@
 # Stand-ins for the Windows commands the collector script uses, defined as
 # functions (a function wins over a command of the same name). The script
 # loads them into the runspace where its sections run, from the test-only
-# preset $vlTest (Setup: this text; Fixture; Log: a synchronized table the
-# test reads afterwards). They answer from the fixture in $VLFixture and log
-# what they were asked in $VLLog:
+# preset $vlTest (Setup: this text; StandIns: the same, for a job's
+# runspace; Fixture; Log: a synchronized table the test reads afterwards).
+# They answer from the fixture in $VLFixture and log what they were asked in
+# $VLLog:
 #   Calls     one line per query or command call
 #   Sleeps    the milliseconds of each Start-Sleep (nothing really waits)
 #   Powercfg  "file|arguments" of each powercfg.exe run
