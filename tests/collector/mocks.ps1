@@ -46,7 +46,7 @@
 #   PolicyJobs      (with Constrained) Start-Job works, as where a system
 #                   policy sets the mode: its job runs in a runspace of its
 #                   own, with these stand-ins loaded trusted again, in
-#                   ConstrainedLanguage mode
+#                   ConstrainedLanguage mode; 'fails': the job fails at once
 #   Constrained     the script runs in ConstrainedLanguage mode, these
 #                   stand-ins trusted, as Windows' own commands are: they
 #                   refuse what the mode refuses (New-Object of the types a
@@ -367,6 +367,10 @@ if ($VLFixture.PolicyJobs) {
         [CmdletBinding()]
         param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
         [void]$VLCalls.Add('Start-Job')
+        if ($VLFixture.PolicyJobs -eq 'fails') {
+            # A job whose shell could not start: it fails at once, with nothing.
+            return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
+        }
         $rs = [runspacefactory]::CreateRunspace()
         $rs.Open()
         $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
@@ -387,6 +391,7 @@ if (-not $VLFixture.RealJobs) {
     function Wait-Job {
         [CmdletBinding()]
         param($Job, [int]$Timeout = -1)
+        if ($Job.VLFailed) { return $Job }
         if ($Job.VLSections) {
             if ($Job.Async.AsyncWaitHandle.WaitOne(1000 * $Timeout)) { $Job }
             return
