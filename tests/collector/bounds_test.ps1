@@ -68,6 +68,14 @@ foreach ($c in $cases) {
         Assert-Equal ([double]$cost) ([math]::Round($run.Clock - $answering.Clock, 3)) 'seconds lost'
         if ($c.Contains('Also')) { & $c.Also $run }
     }
+    if ($c.Machine -eq 'win11') {
+        $constrained = Invoke-Collector $text $fx -Preset $preset -Constrained
+        Test-Case "$($c.Machine), $($c.Hung) never answers, constrained (the sections inline): as in FullLanguage, the same seconds lost" {
+            Assert-ConstrainedTwin $run $constrained
+            Assert-Equal $run.Clock $constrained.Clock 'seconds on the clock'
+            Assert-Equal ($run.Kills -join ' ') ($constrained.Kills -join ' ') 'programs ended by the script'
+        }
+    }
 }
 
 $allHung = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') })
@@ -78,6 +86,13 @@ Test-Case "every source hung: a record at most 1 s after the $budget s deadline,
     Assert-Json $expected $allHung.Record 'record'
     Assert-True ($allHung.Clock -le $budget + 1) "the record came at $($allHung.Clock) s"
     Assert-Equal '' ((Get-LateStarts $allHung $budget) -join ', ') 'sources asked after the deadline'
+}
+
+$allHungConstrained = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') }) -Constrained
+Test-Case "every source hung, constrained: as in FullLanguage, nothing asked after the deadline" {
+    Assert-ConstrainedTwin $allHung $allHungConstrained
+    Assert-True ($allHungConstrained.Clock -le $budget + 1) "the record came at $($allHungConstrained.Clock) s"
+    Assert-Equal '' ((Get-LateStarts $allHungConstrained $budget) -join ', ') 'sources asked after the deadline'
 }
 
 $slow = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ Delay = 7 })
@@ -112,17 +127,26 @@ $blocked = @(
     @{ Blocked = 'Win32_VideoController'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw'); M = @() }
     @{ Blocked = 'Win32_QuickFixEngineering'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw', 'gpu', 'disks', 'vols', 'bat', 'sb', 'tpm', 'up'); M = $before }
 )
+# The same in ConstrainedLanguage mode where a system policy sets it: the
+# sections run in a job, whose values reach the record as it finished them.
+$routes = @(
+    @{ Name = ''; Change = @{}; Constrained = $false }
+    @{ Name = 'constrained, the sections in a job, '; Change = @{ PolicyJobs = $true }; Constrained = $true }
+)
 foreach ($c in $blocked) {
-    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked) }
-    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 }
-    Test-Case "win11, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
-        Assert-WellFormedRun $run
-        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
-        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
-        $want = ConvertFrom-JsonText (Format-Json $defaults)
-        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
-        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
-        Assert-Json $want $run.Record 'record'
+    foreach ($route in $routes) {
+        $fx = Merge-Fixture $machines.win11.Fixture (@{ Blocked = @($c.Blocked) } + $route.Change)
+        $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 } -Constrained:$route.Constrained
+        Test-Case "win11, $($route.Name)$($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
+            Assert-WellFormedRun $run
+            Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+            Assert-Equal ([int]$route.Constrained) @($run.Calls | Where-Object { $_ -eq 'Start-Job' }).Count 'jobs started'
+            $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
+            $want = ConvertFrom-JsonText (Format-Json $defaults)
+            foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
+            foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
+            Assert-Json $want $run.Record 'record'
+        }
     }
 }
 
@@ -142,6 +166,19 @@ foreach ($c in $cimStates) {
         $routes = @($c.Run.Calls | Where-Object { $_ -match '^(cim|wmi|blocked) ' } | ForEach-Object { $_.Split(' ')[0] } | Sort-Object -Unique)
         Assert-Equal $c.Route ($routes -join ', ') 'routes of the queries'
     }
+}
+
+# Without CIM's native client in ConstrainedLanguage mode (Wine locked
+# down): the mode refuses the searcher's options, so each query waits
+# without a bound of its own (the job's wait bounds them all where a policy
+# sets the mode); the record is the whole one.
+$wmiConstrained = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Constrained
+Test-Case 'win11 without CIM''s native client, constrained: WMI for every query, searchers without a time-out, the whole record' {
+    $wmi = @($wmiConstrained.Calls | Where-Object { $_ -like 'wmi *' })
+    Assert-True ($wmi.Count -gt 0) 'no WMI query'
+    Assert-Equal $wmi.Count $wmiConstrained.Unbounded.Count 'queries without a time-out'
+    $wmiConstrained.Unbounded = @()
+    Assert-ConstrainedTwin $cimStates[1].Run $wmiConstrained
 }
 
 Complete-Tests

@@ -5,19 +5,20 @@ param([Parameter(Mandatory = $true)][string]$Tool)
 . (Join-Path $PSScriptRoot 'harness.ps1')
 
 $defs = Get-ScriptFunctions (Get-CollectorScript $Tool)
-foreach ($name in 'GB', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 'J') {
+foreach ($name in 'GB', 'R1', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 'J') {
     if (-not $defs.ContainsKey($name)) { throw "the script defines no function $name" }
 }
 # A module of their own: not under this file's strict mode, and with a
 # script scope of their own for $script:cim, $script:qerr and the bounds.
+# Their clock, Get-Date, stands still here.
 $frameText = "Set-StrictMode -Off`n" + (($defs.Values) -join "`n") + "`n`$script:cim = `$true`n`$script:qerr = `$false`n" +
-    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n"
+    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n`$script:vlNow = [datetime]::Now`nfunction Get-Date { `$script:vlNow }`n"
 $frame = New-Module -Name VelmoraFrame -ScriptBlock ([scriptblock]::Create($frameText))
-# $Budget: seconds to the deadline, on a stopwatch that stands still.
+# $Budget: seconds to the deadline, on a clock that stands still.
 function Set-FrameState([bool]$Cim, [double]$Budget = 150, [int]$Limit = 20) {
     & $frame { param($c, $b, $l)
         $script:cim = $c; $script:qerr = $false; $script:vlBudget = $b; $script:vlLimit = $l
-        $script:vlWatch = [pscustomobject]@{ Elapsed = [TimeSpan]::Zero }
+        $script:vlStart = $script:vlNow.ToUniversalTime()
     } $Cim $Budget $Limit
 }
 Set-FrameState $true
@@ -94,7 +95,25 @@ Test-Case 'J: a record with several keys has no white space and parses back' {
     Assert-Json '{"s":"a b","n":1.5,"l":[1,{"x":null}],"e":{},"b":false}' $text 'parsed text'
 }
 
-# ---- GB ----
+Test-Case 'J: entries already written as JSON (a job''s values) stand in for their keys, at the top level only' {
+    Assert-Equal '{"a":[1,2]}' (J @{ a = 'x' } @{ a = '[1,2]' }) 'a key with a written entry'
+    Assert-Equal '{"b":"x"}' (J @{ b = 'x' } @{ a = '[1,2]' }) 'a key without one'
+    Assert-Equal '[{"a":"x"}]' (J @(@{ a = 'x' }) @{ a = '1' }) 'a dictionary inside a list'
+}
+
+# ---- R1, GB ----
+
+# R1 stands in for [math]::Round(x, 1), which ConstrainedLanguage refuses:
+# the same answer for midpoints, near-midpoints, negatives and large values.
+Test-Case 'R1: the same as [math]::Round(x, 1) for every value tried' {
+    $values = @(0, 0.05, 0.15, 0.25, 0.35, 2.25, 2.35, 27.85, 44.95, 1.45, -0.05, -2.25, 931.5, 476.94999999999993, 1e12 + 0.05, 123456.789)
+    $values += @(1..400 | ForEach-Object { $_ / 20 })
+    $values += @(2731..3300 | ForEach-Object { $_ / 10 - 273.15 })
+    $random = New-Object System.Random 19
+    $values += @(1..500 | ForEach-Object { $random.NextDouble() * 5000 })
+    foreach ($v in $values) { Assert-Equal ([math]::Round([double]$v, 1)) (R1 $v) "R1 of $v" }
+}
+
 
 Test-Case 'GB: bytes to GiB with one decimal, midpoints to the even digit, 0 and missing give null' {
     $cases = @(
@@ -187,8 +206,8 @@ function global:Get-CimInstance {
     [CmdletBinding()] param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
     VLAnswer 'cim' $ClassName $Namespace $Filter $PSBoundParameters['ErrorAction'] $PSBoundParameters['OperationTimeoutSec']
 }
-# The WMI searcher: its query runs at the first MoveNext and throws for an
-# unknown class, as System.Management does.
+# The WMI searcher: its answer throws for an unknown class, as
+# System.Management's does (there as the shell enumerates it).
 function global:New-Object {
     param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
     if ($TypeName -eq 'System.Management.EnumerationOptions') { return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $false; Rewindable = $true } }
@@ -202,19 +221,8 @@ function global:New-Object {
     $key = "${scope}:$query"
     $searcher = [pscustomobject]@{ Key = $key }
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
-        $items = New-Object System.Collections.ArrayList
-        if ($VLQClasses.ContainsKey($this.Key)) { foreach ($i in $VLQClasses[$this.Key]) { [void]$items.Add($i) } }
-        $e = [pscustomobject]@{ Known = $VLQClasses.ContainsKey($this.Key); Items = $items; At = -1; Current = $null }
-        Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
-            if (-not $this.Known) { throw 'Invalid class' }
-            $this.At++
-            if ($this.At -ge $this.Items.Count) { return $false }
-            $this.Current = $this.Items[$this.At]
-            return $true
-        }
-        $c = [pscustomobject]@{ E = $e }
-        Add-Member -InputObject $c -MemberType ScriptMethod -Name GetEnumerator -Value { $this.E }
-        $c
+        if (-not $VLQClasses.ContainsKey($this.Key)) { throw 'Invalid class' }
+        , [object[]]@($VLQClasses[$this.Key])
     }
     $searcher
 }

@@ -1,16 +1,17 @@
 # Stand-ins for the Windows commands the collector script uses, defined as
 # functions (a function wins over a command of the same name). The script
 # loads them into the runspace where its sections run, from the test-only
-# preset $vlTest (Setup: this text; Fixture; Log: a synchronized table the
-# test reads afterwards). They answer from the fixture in $VLFixture and log
-# what they were asked in $VLLog:
+# preset $vlTest (Setup: this text; StandIns: the same, for a job's
+# runspace; Fixture; Log: a synchronized table the test reads afterwards).
+# They answer from the fixture in $VLFixture and log what they were asked in
+# $VLLog:
 #   Calls     one line per query or command call
 #   Sleeps    the milliseconds of each Start-Sleep (nothing really waits)
 #   Powercfg  "file|arguments" of each powercfg.exe run
 #   Streams   the arguments of each drive-test file stream, joined by |
 #   Clock     seconds on the stand-in clock: nothing really waits, but
-#             sleeps and sources that do not answer move it on; the
-#             script's own stopwatch reads it
+#             sleeps and sources that do not answer move it on; Get-Date
+#             reads it (the run's start plus Clock)
 #   Starts    "seconds|what" for each query, command and program started
 #   Unbounded each wait without a time bound (a source that never answers
 #             would then hang the script)
@@ -40,6 +41,17 @@
 #                   Wine, the thread that saw it fail then never returns
 #                   from its next query
 #   Delay           seconds every other source takes to answer (0: at once)
+#   PartialCommands Storage or Defender commands that return their objects
+#                   and also write an error (one pool drive's provider error)
+#   PolicyJobs      (with Constrained) Start-Job works, as where a system
+#                   policy sets the mode: its job runs in a runspace of its
+#                   own, with these stand-ins loaded trusted again, in
+#                   ConstrainedLanguage mode; 'fails': the job fails at once
+#   Constrained     the script runs in ConstrainedLanguage mode, these
+#                   stand-ins trusted, as Windows' own commands are: they
+#                   refuse what the mode refuses (New-Object of the types a
+#                   ConstrainedLanguage runspace refuses, a registry key's
+#                   methods)
 #   Drive           drive test: 'real', 'off' (the file cannot be created),
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
 #                   or 'read-fails' (the read-back cannot be opened)
@@ -50,13 +62,17 @@ if ($vlTest) {
 } else {
     $global:VLLog = [hashtable]::Synchronized(@{})
 }
+# (A job's runspace loads these stand-ins again: it keeps the log.)
 foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
-    $VLLog[$name] = New-Object System.Collections.ArrayList
+    if (-not $VLLog.ContainsKey($name)) { $VLLog[$name] = New-Object System.Collections.ArrayList }
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
-$VLLog.Clock = 0.0
+if (-not $VLLog.ContainsKey('Clock')) {
+    $VLLog.Clock = 0.0
+    $VLLog.Base = Microsoft.PowerShell.Utility\Get-Date
+}
 $VLLog.Culture = [cultureinfo]::CurrentCulture.Name
-if (-not $VLLog.Release) { $VLLog.Release = New-Object System.Threading.ManualResetEvent $false }
+if (-not $VLLog.Release) { $VLLog.Release = [System.Threading.ManualResetEvent]::new($false) }
 $global:VLSeq = @{}
 
 # (Interpolation writes the seconds in the invariant culture.)
@@ -99,6 +115,31 @@ function VLTake([string]$Key, [double]$Timeout) {
 }
 
 function VLThread { return [System.Threading.Thread]::CurrentThread.ManagedThreadId }
+
+# What ConstrainedLanguage answers to a method call on a type it does not
+# count as core.
+function VLRefuseMethod { throw 'Cannot invoke method. Method invocation is supported only on core types in this language mode.' }
+
+# Whether ConstrainedLanguage refuses New-Object for a type, as a
+# ConstrainedLanguage runspace of this shell answers. System.Management's
+# searcher and objects are allowed, as Windows counts them as core types
+# (this shell has no System.Management); its other types are refused.
+$global:VLRefused = @{}
+function VLConstrainedRefuses([string]$TypeName) {
+    if ($TypeName -like 'System.Management.*') { return $TypeName -notlike 'System.Management.Management*' }
+    if (-not $VLRefused.ContainsKey($TypeName)) {
+        $ps = [powershell]::Create()
+        try {
+            [void]$ps.AddScript('$ExecutionContext.SessionState.LanguageMode = "ConstrainedLanguage"
+                try { $null = New-Object -TypeName $args[0]; "made" } catch { $_.FullyQualifiedErrorId }').AddArgument($TypeName)
+            $VLRefused[$TypeName] = (@($ps.Invoke()) -join '') -like 'CannotCreateTypeConstrainedLanguage*'
+        } finally { $ps.Dispose() }
+    }
+    return $VLRefused[$TypeName]
+}
+
+# The clock: the run's start plus the stand-in clock's seconds.
+function Get-Date { $VLLog.Base.AddSeconds($VLLog.Clock) }
 
 # @{ Ok; Items } for one WMI query that waits at most $Timeout seconds
 # (0: no bound).
@@ -150,11 +191,11 @@ if ($VLFixture.Cim) {
             [void]$VLCalls.Add("cim $ClassName ns=$Namespace filter=$Filter")
             if ($VLPoisoned -contains (VLThread)) { VLBlock 'after the failed CIM call'; return }
             [void]$VLPoisoned.Add((VLThread))
-            throw (New-Object System.TypeInitializationException 'Microsoft.Management.Infrastructure.Native.ApplicationMethods',
-                (New-Object System.DllNotFoundException 'Unable to load DLL ''mi.dll'''))
+            throw ([System.TypeInitializationException]::new('Microsoft.Management.Infrastructure.Native.ApplicationMethods',
+                [System.DllNotFoundException]::new('Unable to load DLL ''mi.dll''')))
         }
         $r = VLQuery 'cim' $ClassName $Namespace $Filter $OperationTimeoutSec
-        if (-not $r.Ok) { Write-Error -Exception (New-Object Microsoft.Management.Infrastructure.CimException "Invalid class $ClassName"); return }
+        if (-not $r.Ok) { Write-Error -Exception ([Microsoft.Management.Infrastructure.CimException]::new("Invalid class $ClassName")); return }
         foreach ($i in $r.Items) { $i }
     }
 }
@@ -167,37 +208,34 @@ function Test-Path {
     Microsoft.PowerShell.Management\Test-Path @PSBoundParameters
 }
 
+# What a searcher's Get() gives: a collection that the shell enumerates,
+# the query running as enumeration starts; its own methods are not core
+# types' to ConstrainedLanguage, as System.Management's are not.
+class VLRows : System.Collections.IEnumerable {
+    [scriptblock]$Query
+    VLRows([scriptblock]$Query) { $this.Query = $Query }
+    [System.Collections.IEnumerator] GetEnumerator() { return ([object[]]@(& $this.Query)).GetEnumerator() }
+}
+
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
 # below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
-# Get() answers at once; the query runs at the first MoveNext, which waits
-# at most the options' Timeout and throws when the source fails.
+# The query waits at most the options' Timeout and throws when the source
+# fails.
 function VLSearcher($Scope, $Query, $Options) {
     $searcher = [pscustomobject]@{ Scope = "$Scope"; Query = "$Query"; Options = $Options }
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
-        $collection = [pscustomobject]@{ Searcher = $this }
-        Add-Member -InputObject $collection -MemberType ScriptMethod -Name GetEnumerator -Value {
-            $e = [pscustomobject]@{ Searcher = $this.Searcher; Items = $null; At = -1; Current = $null }
-            Add-Member -InputObject $e -MemberType ScriptMethod -Name MoveNext -Value {
-                if ($null -eq $this.Items) {
-                    $s = $this.Searcher
-                    if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
-                    $class = $matches[1]; $filter = $matches[2]
-                    $ns = $s.Scope -replace '^\\\\\.\\', ''
-                    if ($ns -eq 'root\cimv2') { $ns = '' }
-                    $timeout = 0
-                    if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
-                    $r = VLQuery 'wmi' $class $ns $filter $timeout
-                    if (-not $r.Ok) { throw "Invalid class $class" }
-                    $this.Items = @($r.Items)
-                }
-                $this.At++
-                if ($this.At -ge $this.Items.Count) { return $false }
-                $this.Current = $this.Items[$this.At]
-                return $true
-            }
-            $e
-        }
-        $collection
+        $s = $this
+        [VLRows]::new({
+            if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
+            $class = $matches[1]; $filter = $matches[2]
+            $ns = $s.Scope -replace '^\\\\\.\\', ''
+            if ($ns -eq 'root\cimv2') { $ns = '' }
+            $timeout = 0
+            if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
+            $r = VLQuery 'wmi' $class $ns $filter $timeout
+            if (-not $r.Ok) { throw "Invalid class $class" }
+            $r.Items
+        }.GetNewClosure())
     }
     $searcher
 }
@@ -265,17 +303,24 @@ function Get-ChildItem {
     }
 }
 
-# A registry key as Get-Item gives it: GetValueNames and GetValue return the
-# values unchanged (a byte array stays one byte array).
+# A registry key as Get-Item gives it: Property holds the value names;
+# GetValueNames and GetValue return the values unchanged (a byte array
+# stays one byte array), but ConstrainedLanguage refuses them.
 function Get-Item {
     [CmdletBinding()]
     param([Parameter(Position = 0)][string]$Path, [string]$LiteralPath)
     $p = VLRegPath ($LiteralPath + $Path)
     [void]$VLCalls.Add("Get-Item $p")
     if (-not (VLKeyExists $p)) { Write-Error "Cannot find path '$p' because it does not exist."; return }
-    $key = [pscustomobject]@{ PSPath = VLProviderPath $p; VLValues = (VLValues $p) }
-    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValueNames -Value { , [string[]]@($this.VLValues.Keys) }
-    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValue -Value { param($n) , $this.VLValues[$n] }
+    $values = VLValues $p
+    $key = [pscustomobject]@{ PSPath = VLProviderPath $p; PSChildName = $p.Substring($p.LastIndexOf('\') + 1)
+        Property = [string[]]@($values.Keys); VLValues = $values }
+    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValueNames -Value {
+        if ($VLFixture.Constrained) { VLRefuseMethod }
+        , [string[]]@($this.VLValues.Keys) }
+    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValue -Value { param($n)
+        if ($VLFixture.Constrained) { VLRefuseMethod }
+        , $this.VLValues[$n] }
     $key
 }
 
@@ -314,10 +359,43 @@ foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommand
     }
 }
 
+# Start-Job where a system policy sets ConstrainedLanguage mode: the job
+# runs constrained, in a runspace of its own (a process of its own on
+# Windows: it shares nothing but its arguments and its streams).
+if ($VLFixture.PolicyJobs) {
+    function Start-Job {
+        [CmdletBinding()]
+        param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
+        [void]$VLCalls.Add('Start-Job')
+        if ($VLFixture.PolicyJobs -eq 'fails') {
+            # A job whose shell could not start: it fails at once, with nothing.
+            return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
+        }
+        $rs = [runspacefactory]::CreateRunspace()
+        $rs.Open()
+        $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
+        $ps = [powershell]::Create()
+        $ps.Runspace = $rs
+        [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
+        $ps.Commands.Clear()
+        $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
+        [void]$ps.AddScript("$ScriptBlock")
+        foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
+        $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
+        Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
+        $job
+    }
+}
+
 if (-not $VLFixture.RealJobs) {
     function Wait-Job {
         [CmdletBinding()]
         param($Job, [int]$Timeout = -1)
+        if ($Job.VLFailed) { return $Job }
+        if ($Job.VLSections) {
+            if ($Job.Async.AsyncWaitHandle.WaitOne(1000 * $Timeout)) { $Job }
+            return
+        }
         if (VLTake $Job.VLJob $Timeout) { $Job }
     }
 
@@ -326,6 +404,7 @@ if (-not $VLFixture.RealJobs) {
         param($Job)
         if ($VLFixture.FailingCommands -contains $Job.VLJob) { Write-Error "$($Job.VLJob) failed"; return }
         foreach ($i in @($VLFixture.Commands[$Job.VLJob])) { if ($null -ne $i) { $i } }
+        if ($VLFixture.PartialCommands -contains $Job.VLJob) { Write-Error "$($Job.VLJob): the provider failed for one drive" }
     }
 
     function Remove-Job {
@@ -363,59 +442,58 @@ function Start-Sleep {
     $VLLog.Clock += $Milliseconds / 1000 + $Seconds
 }
 
-# A stopwatch on the stand-in clock.
-function VLStopwatch {
-    $w = [pscustomobject]@{ Base = $null; Stopped = $null }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Start -Value { $this.Base = $VLLog.Clock }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Stop -Value { $this.Stopped = $VLLog.Clock }
-    Add-Member -InputObject $w -MemberType ScriptProperty -Name Elapsed -Value {
-        if ($null -eq $this.Base) { return [TimeSpan]::Zero }
-        $end = $VLLog.Clock
-        if ($null -ne $this.Stopped) { $end = $this.Stopped }
-        [TimeSpan]::FromSeconds($end - $this.Base)
+# powercfg.exe as Start-Process starts it: the fixture's report is written
+# to the quoted path after /output; Wait-Process takes the time the fixture
+# gives it, up to its bound; Stop-Process ends it. Handle, HasExited and
+# ExitCode are read as from a process object.
+function Start-Process {
+    [CmdletBinding()]
+    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow)
+    $arguments = $ArgumentList -join ' '
+    [void]$VLPowercfg.Add(('{0}|{1}' -f $FilePath, $arguments))
+    VLStart 'powercfg.exe'
+    if ($NoNewWindow -or $WindowStyle -ne 'Hidden') { throw 'powercfg.exe would show a window or write to the console' }
+    if ($arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
+        [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
     }
-    $w
+    $code = $(if ($VLFixture.PowercfgFails) { 1 } else { 0 })
+    if ($PassThru) { [pscustomobject]@{ Handle = [IntPtr]1; HasExited = $false; ExitCode = $null; VLCode = $code } }
 }
 
-# powercfg.exe as a started process: Start writes the fixture's report to
-# the quoted path after /output; WaitForExit takes the time the fixture
-# gives it, up to its bound.
-function VLProcess {
-    $info = [pscustomobject]@{ FileName = ''; Arguments = ''; UseShellExecute = $true; CreateNoWindow = $false
-        RedirectStandardOutput = $false; RedirectStandardError = $false }
-    $p = [pscustomobject]@{ StartInfo = $info; ExitCode = $null }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name Start -Value {
-        $i = $this.StartInfo
-        [void]$VLPowercfg.Add(('{0}|{1}' -f $i.FileName, $i.Arguments))
-        VLStart 'powercfg.exe'
-        if ($i.UseShellExecute -or -not $i.RedirectStandardOutput) { throw 'powercfg.exe would write to the console' }
-        if ($i.Arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
-            [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
-        }
-        $this.ExitCode = $(if ($VLFixture.PowercfgFails) { 1 } else { 0 })
-        return $true
-    }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name WaitForExit -Value {
-        param($Milliseconds = -1)
-        if ($this.ExitCode -eq 'killed') { return $true }
-        return (VLTake 'powercfg.exe' ($Milliseconds / 1000))
-    }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name Kill -Value {
-        [void]$VLKills.Add('powercfg.exe')
-        $this.ExitCode = 'killed'
-    }
-    $p
+function Wait-Process {
+    [CmdletBinding()]
+    param($InputObject, [int]$Timeout = -1)
+    if ($InputObject.HasExited) { return }
+    if ($Timeout -lt 0) { $Timeout = 0 }
+    if (VLTake 'powercfg.exe' $Timeout) {
+        $InputObject.HasExited = $true
+        $InputObject.ExitCode = $InputObject.VLCode
+    } else { Write-Error 'This command stopped operation because process "powercfg" is not finished in the given timeout.' }
 }
 
-# Stand-ins for the objects that talk to Windows or wait: the deadline's
-# stopwatch, the WMI searcher, the powercfg.exe process and, by the
-# fixture's Drive setting, the drive test's file stream. Every other object
-# is made by the real New-Object.
+function Stop-Process {
+    [CmdletBinding()]
+    param($InputObject, [switch]$Force)
+    [void]$VLKills.Add('powercfg.exe')
+    $InputObject.HasExited = $true
+    $InputObject.ExitCode = -1
+}
+
+# Stand-ins for the objects that talk to Windows: the WMI searcher and, by
+# the fixture's Drive setting, the drive test's file stream. Every other
+# object is made by the real New-Object. In ConstrainedLanguage mode, a type
+# the mode refuses is refused first.
 function New-Object {
     param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
+    if ($VLFixture.Constrained -and (VLConstrainedRefuses $TypeName)) {
+        throw 'Cannot create type. Only core types are supported in this language mode.'
+    }
+    # Copies made here: ConstrainedLanguage marks the values it assigns (a
+    # shared one such as $false for the whole process, later runs too), and
+    # the real New-Object takes no marked value from a trusted caller.
+    $TypeName = [string]::new($TypeName.ToCharArray())
+    if ($null -ne $ArgumentList) { $ArgumentList = @(foreach ($a in $ArgumentList) { $a }) }
     switch ($TypeName) {
-        'System.Diagnostics.Stopwatch' { return VLStopwatch }
-        'System.Diagnostics.Process' { return VLProcess }
         'System.Management.EnumerationOptions' {
             return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $true; Rewindable = $true }
         }
@@ -434,7 +512,11 @@ function New-Object {
         # Nothing is written, so the test stays quick; the file exists.
         Add-Member -InputObject $fs -MemberType ScriptMethod -Name Write -Value { } -Force
         if ($VLFixture.Drive -eq 'no-flush') {
-            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value { throw 'Cannot find an overload for "Flush" and the argument count: "1".' } -Force
+            # Flush() alone, as .NET 2.0 has it.
+            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value {
+                if ($args.Count -gt 0) { throw 'Cannot find an overload for "Flush" and the argument count: "1".' }
+                $this.psbase.Flush()
+            } -Force
         }
     }
     return $fs
