@@ -172,6 +172,18 @@ $script:VLAdapted = 'System.Object', 'System.Array', 'System.Collections.Hashtab
     'System.Management.ManagementBaseObject', 'System.Management.ManagementObject', 'System.Management.Automation.PSObject',
     'System.Xml.XmlDocument', 'System.Xml.XmlNode', 'System.Xml.XmlElement'
 
+# Whether PowerShell adapts a type through one it derives from (System.Object
+# aside: every type does), so that a name .NET lacks may be its answer.
+function Test-AdaptedType($Surfaces, [string]$Name) {
+    $type = Find-Type $Surfaces.Clr4 $Name
+    if ($null -eq $type) { return $false }
+    foreach ($adapted in $script:VLAdapted) {
+        $base = if ($adapted -ne 'System.Object') { Find-Type $Surfaces.Clr4 $adapted }
+        if ($null -ne $base -and $base.IsAssignableFrom($type)) { return $true }
+    }
+    return $false
+}
+
 # Types PowerShell values often have, for members on a value of unknown type.
 $script:VLCommonTypes = 'System.String', 'System.Object', 'System.Array', 'System.Collections.Hashtable', 'System.DateTime',
     'System.TimeSpan', 'System.Int32', 'System.Int64', 'System.Double', 'System.Boolean', 'System.Char',
@@ -339,13 +351,8 @@ function Get-ReferenceUses([string]$Text, $Surfaces) {
                     $use = New-Use $Node 'method' $receiver $name $count $Node.Static }
             } elseif ($null -ne $receiver -and ($Node.Static -or $script:VLAdapted -notcontains $receiver)) {
                 $use = New-Use $Node $(if ($isSet) { 'set' } else { 'read' }) $receiver $name 0 $Node.Static
-                if ($null -eq $use.Found -and -not $Node.Static) {
-                    # A type PowerShell adapts, found only now: not a finding.
-                    $t = Find-Type $Surfaces.Clr4 $receiver
-                    $bases = @($script:VLAdapted | Where-Object { $_ -ne 'System.Object' } | ForEach-Object { Find-Type $Surfaces.Clr4 $_ } | Where-Object { $null -ne $_ })
-                    if ($null -ne $t -and @($bases | Where-Object { $_.IsAssignableFrom($t) }).Count -gt 0) {
-                        [void]$uses.Remove($use); $use = $null
-                    }
+                if ($null -eq $use.Found -and -not $Node.Static -and (Test-AdaptedType $Surfaces $receiver)) {
+                    [void]$uses.Remove($use); $use = $null
                 }
             }
         }
