@@ -212,12 +212,20 @@ Test-Case 'every counted, indexed or looped-over result is an array PowerShell 2
             return $false
         }
         if ($target -is [ArrayExpressionAst] -or $target -is [InvokeMemberExpressionAst] -or $target -is [HashtableAst]) { return $true }
+        # The type names of any value: always a list.
+        if ($target -is [MemberExpressionAst] -and "$($target.Member)" -eq 'pstypenames') { return $true }
         if ($target -is [VariableExpressionAst]) { return $safeVars.ContainsKey($target.VariablePath.UserPath) }
         return $false
     }
+    # A variable tested to be a byte array, in the if statement that indexes it.
+    function Test-ByteArray($node, $target) {
+        if ($target -isnot [VariableExpressionAst]) { return $false }
+        $test = '$' + $target.VariablePath.UserPath + ' -is [byte[]]'
+        return @(Get-Ancestors $node | Where-Object { $_ -is [IfStatementAst] -and $_.Extent.Text.Contains($test) }).Count -gt 0
+    }
     $bad = foreach ($n in (Find-Ast { param($n) ($n -is [IndexExpressionAst]) -or ($n -is [MemberExpressionAst] -and $n -isnot [InvokeMemberExpressionAst] -and "$($n.Member)" -eq 'Count') })) {
         $target = if ($n -is [IndexExpressionAst]) { $n.Target } else { $n.Expression }
-        if (-not (Test-Countable $target)) { $n }
+        if (-not (Test-Countable $target) -and -not (Test-ByteArray $n $target)) { $n }
     }
     Assert-None 'counted or indexed without @() (PowerShell 2.0 gives a single object no Count and unrolls arrays)' $bad
     # PowerShell 2.0 runs a foreach body once for $null. A function's own
@@ -250,7 +258,9 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
     Assert-None 'exit statements' (Find-Ast { param($n) $n -is [ExitStatementAst] })
     $writers = 'Write-Host', 'Write-Warning', 'Write-Verbose', 'Write-Debug', 'Write-Information', 'Write-Error', 'Out-Host', 'Out-Default',
         'Read-Host', 'Out-File', 'Set-Content', 'Add-Content', 'Out-String', 'echo', 'write', 'Write-Progress'
-    Assert-None 'other writers' (Find-Ast { param($n) $n -is [CommandAst] -and $writers -contains $n.GetCommandName() })
+    # Put alone writes warnings: in a job, the values for the first thread.
+    Assert-None 'other writers' (Find-Ast { param($n) $n -is [CommandAst] -and $writers -contains $n.GetCommandName() -and
+            -not ($n.GetCommandName() -eq 'Write-Warning' -and @(Get-Ancestors $n | Where-Object { $_ -is [FunctionDefinitionAst] -and $_.Name -eq 'Put' }).Count -gt 0) })
     # The console itself: only its output encoding, and progress lines on
     # standard error from Step.
     Assert-None 'console use other than [Console]::OutputEncoding and [Console]::Error.WriteLine in Step' (Find-Ast { param($n)
@@ -266,7 +276,7 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
     $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
-    Assert-Equal 'Write-Output (J $result)' $last.Extent.Text 'last statement'
+    Assert-Equal 'Write-Output (J $result $vlRaw)' $last.Extent.Text 'last statement'
 }
 
 # The printing thread: preferences, the JSON writer, the sections' code,

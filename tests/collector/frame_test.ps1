@@ -5,19 +5,20 @@ param([Parameter(Mandatory = $true)][string]$Tool)
 . (Join-Path $PSScriptRoot 'harness.ps1')
 
 $defs = Get-ScriptFunctions (Get-CollectorScript $Tool)
-foreach ($name in 'GB', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 'J') {
+foreach ($name in 'GB', 'R1', 'Has', 'Q', 'Left', 'Bound', 'ToDate', 'RefId', 'JStr', 'J') {
     if (-not $defs.ContainsKey($name)) { throw "the script defines no function $name" }
 }
 # A module of their own: not under this file's strict mode, and with a
 # script scope of their own for $script:cim, $script:qerr and the bounds.
+# Their clock, Get-Date, stands still here.
 $frameText = "Set-StrictMode -Off`n" + (($defs.Values) -join "`n") + "`n`$script:cim = `$true`n`$script:qerr = `$false`n" +
-    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n"
+    "`$script:vlBudget = 150`n`$script:vlLimit = 20`n`$script:vlNow = [datetime]::Now`nfunction Get-Date { `$script:vlNow }`n"
 $frame = New-Module -Name VelmoraFrame -ScriptBlock ([scriptblock]::Create($frameText))
-# $Budget: seconds to the deadline, on a stopwatch that stands still.
+# $Budget: seconds to the deadline, on a clock that stands still.
 function Set-FrameState([bool]$Cim, [double]$Budget = 150, [int]$Limit = 20) {
     & $frame { param($c, $b, $l)
         $script:cim = $c; $script:qerr = $false; $script:vlBudget = $b; $script:vlLimit = $l
-        $script:vlWatch = [pscustomobject]@{ Elapsed = [TimeSpan]::Zero }
+        $script:vlStart = $script:vlNow.ToUniversalTime()
     } $Cim $Budget $Limit
 }
 Set-FrameState $true
@@ -94,7 +95,25 @@ Test-Case 'J: a record with several keys has no white space and parses back' {
     Assert-Json '{"s":"a b","n":1.5,"l":[1,{"x":null}],"e":{},"b":false}' $text 'parsed text'
 }
 
-# ---- GB ----
+Test-Case 'J: entries already written as JSON (a job''s values) stand in for their keys, at the top level only' {
+    Assert-Equal '{"a":[1,2]}' (J @{ a = 'x' } @{ a = '[1,2]' }) 'a key with a written entry'
+    Assert-Equal '{"b":"x"}' (J @{ b = 'x' } @{ a = '[1,2]' }) 'a key without one'
+    Assert-Equal '[{"a":"x"}]' (J @(@{ a = 'x' }) @{ a = '1' }) 'a dictionary inside a list'
+}
+
+# ---- R1, GB ----
+
+# R1 stands in for [math]::Round(x, 1), which ConstrainedLanguage refuses:
+# the same answer for midpoints, near-midpoints, negatives and large values.
+Test-Case 'R1: the same as [math]::Round(x, 1) for every value tried' {
+    $values = @(0, 0.05, 0.15, 0.25, 0.35, 2.25, 2.35, 27.85, 44.95, 1.45, -0.05, -2.25, 931.5, 476.94999999999993, 1e12 + 0.05, 123456.789)
+    $values += @(1..400 | ForEach-Object { $_ / 20 })
+    $values += @(2731..3300 | ForEach-Object { $_ / 10 - 273.15 })
+    $random = New-Object System.Random 19
+    $values += @(1..500 | ForEach-Object { $random.NextDouble() * 5000 })
+    foreach ($v in $values) { Assert-Equal ([math]::Round([double]$v, 1)) (R1 $v) "R1 of $v" }
+}
+
 
 Test-Case 'GB: bytes to GiB with one decimal, midpoints to the even digit, 0 and missing give null' {
     $cases = @(

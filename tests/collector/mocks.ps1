@@ -9,8 +9,8 @@
 #   Powercfg  "file|arguments" of each powercfg.exe run
 #   Streams   the arguments of each drive-test file stream, joined by |
 #   Clock     seconds on the stand-in clock: nothing really waits, but
-#             sleeps and sources that do not answer move it on; the
-#             script's own stopwatch reads it
+#             sleeps and sources that do not answer move it on; Get-Date
+#             reads it (the run's start plus Clock)
 #   Starts    "seconds|what" for each query, command and program started
 #   Unbounded each wait without a time bound (a source that never answers
 #             would then hang the script)
@@ -40,6 +40,13 @@
 #                   Wine, the thread that saw it fail then never returns
 #                   from its next query
 #   Delay           seconds every other source takes to answer (0: at once)
+#   PartialCommands Storage or Defender commands that return their objects
+#                   and also write an error (one pool drive's provider error)
+#   Constrained     the script runs in ConstrainedLanguage mode, these
+#                   stand-ins trusted, as Windows' own commands are: they
+#                   refuse what the mode refuses (New-Object of the types a
+#                   ConstrainedLanguage runspace refuses, a registry key's
+#                   methods)
 #   Drive           drive test: 'real', 'off' (the file cannot be created),
 #                   'no-flush' (a stream without Flush(bool), as under .NET 2.0)
 #                   or 'read-fails' (the read-back cannot be opened)
@@ -55,6 +62,7 @@ foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
 $VLLog.Clock = 0.0
+$VLLog.Base = Microsoft.PowerShell.Utility\Get-Date
 $VLLog.Culture = [cultureinfo]::CurrentCulture.Name
 if (-not $VLLog.Release) { $VLLog.Release = New-Object System.Threading.ManualResetEvent $false }
 $global:VLSeq = @{}
@@ -99,6 +107,31 @@ function VLTake([string]$Key, [double]$Timeout) {
 }
 
 function VLThread { return [System.Threading.Thread]::CurrentThread.ManagedThreadId }
+
+# What ConstrainedLanguage answers to a method call on a type it does not
+# count as core.
+function VLRefuseMethod { throw 'Cannot invoke method. Method invocation is supported only on core types in this language mode.' }
+
+# Whether ConstrainedLanguage refuses New-Object for a type, as a
+# ConstrainedLanguage runspace of this shell answers. System.Management's
+# searcher and objects are allowed, as Windows counts them as core types
+# (this shell has no System.Management); its other types are refused.
+$global:VLRefused = @{}
+function VLConstrainedRefuses([string]$TypeName) {
+    if ($TypeName -like 'System.Management.*') { return $TypeName -notlike 'System.Management.Management*' }
+    if (-not $VLRefused.ContainsKey($TypeName)) {
+        $ps = [powershell]::Create()
+        try {
+            [void]$ps.AddScript('$ExecutionContext.SessionState.LanguageMode = "ConstrainedLanguage"
+                try { $null = New-Object -TypeName $args[0]; "made" } catch { $_.FullyQualifiedErrorId }').AddArgument($TypeName)
+            $VLRefused[$TypeName] = (@($ps.Invoke()) -join '') -like 'CannotCreateTypeConstrainedLanguage*'
+        } finally { $ps.Dispose() }
+    }
+    return $VLRefused[$TypeName]
+}
+
+# The clock: the run's start plus the stand-in clock's seconds.
+function Get-Date { $VLLog.Base.AddSeconds($VLLog.Clock) }
 
 # @{ Ok; Items } for one WMI query that waits at most $Timeout seconds
 # (0: no bound).
@@ -265,17 +298,24 @@ function Get-ChildItem {
     }
 }
 
-# A registry key as Get-Item gives it: GetValueNames and GetValue return the
-# values unchanged (a byte array stays one byte array).
+# A registry key as Get-Item gives it: Property holds the value names;
+# GetValueNames and GetValue return the values unchanged (a byte array
+# stays one byte array), but ConstrainedLanguage refuses them.
 function Get-Item {
     [CmdletBinding()]
     param([Parameter(Position = 0)][string]$Path, [string]$LiteralPath)
     $p = VLRegPath ($LiteralPath + $Path)
     [void]$VLCalls.Add("Get-Item $p")
     if (-not (VLKeyExists $p)) { Write-Error "Cannot find path '$p' because it does not exist."; return }
-    $key = [pscustomobject]@{ PSPath = VLProviderPath $p; VLValues = (VLValues $p) }
-    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValueNames -Value { , [string[]]@($this.VLValues.Keys) }
-    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValue -Value { param($n) , $this.VLValues[$n] }
+    $values = VLValues $p
+    $key = [pscustomobject]@{ PSPath = VLProviderPath $p; PSChildName = $p.Substring($p.LastIndexOf('\') + 1)
+        Property = [string[]]@($values.Keys); VLValues = $values }
+    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValueNames -Value {
+        if ($VLFixture.Constrained) { VLRefuseMethod }
+        , [string[]]@($this.VLValues.Keys) }
+    Add-Member -InputObject $key -MemberType ScriptMethod -Name GetValue -Value { param($n)
+        if ($VLFixture.Constrained) { VLRefuseMethod }
+        , $this.VLValues[$n] }
     $key
 }
 
@@ -326,6 +366,7 @@ if (-not $VLFixture.RealJobs) {
         param($Job)
         if ($VLFixture.FailingCommands -contains $Job.VLJob) { Write-Error "$($Job.VLJob) failed"; return }
         foreach ($i in @($VLFixture.Commands[$Job.VLJob])) { if ($null -ne $i) { $i } }
+        if ($VLFixture.PartialCommands -contains $Job.VLJob) { Write-Error "$($Job.VLJob): the provider failed for one drive" }
     }
 
     function Remove-Job {
@@ -363,59 +404,53 @@ function Start-Sleep {
     $VLLog.Clock += $Milliseconds / 1000 + $Seconds
 }
 
-# A stopwatch on the stand-in clock.
-function VLStopwatch {
-    $w = [pscustomobject]@{ Base = $null; Stopped = $null }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Start -Value { $this.Base = $VLLog.Clock }
-    Add-Member -InputObject $w -MemberType ScriptMethod -Name Stop -Value { $this.Stopped = $VLLog.Clock }
-    Add-Member -InputObject $w -MemberType ScriptProperty -Name Elapsed -Value {
-        if ($null -eq $this.Base) { return [TimeSpan]::Zero }
-        $end = $VLLog.Clock
-        if ($null -ne $this.Stopped) { $end = $this.Stopped }
-        [TimeSpan]::FromSeconds($end - $this.Base)
+# powercfg.exe as Start-Process starts it: the fixture's report is written
+# to the quoted path after /output; Wait-Process takes the time the fixture
+# gives it, up to its bound; Stop-Process ends it. Handle, HasExited and
+# ExitCode are read as from a process object.
+function Start-Process {
+    [CmdletBinding()]
+    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow)
+    $arguments = $ArgumentList -join ' '
+    [void]$VLPowercfg.Add(('{0}|{1}' -f $FilePath, $arguments))
+    VLStart 'powercfg.exe'
+    if ($NoNewWindow -or $WindowStyle -ne 'Hidden') { throw 'powercfg.exe would show a window or write to the console' }
+    if ($arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
+        [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
     }
-    $w
+    $code = $(if ($VLFixture.PowercfgFails) { 1 } else { 0 })
+    if ($PassThru) { [pscustomobject]@{ Handle = [IntPtr]1; HasExited = $false; ExitCode = $null; VLCode = $code } }
 }
 
-# powercfg.exe as a started process: Start writes the fixture's report to
-# the quoted path after /output; WaitForExit takes the time the fixture
-# gives it, up to its bound.
-function VLProcess {
-    $info = [pscustomobject]@{ FileName = ''; Arguments = ''; UseShellExecute = $true; CreateNoWindow = $false
-        RedirectStandardOutput = $false; RedirectStandardError = $false }
-    $p = [pscustomobject]@{ StartInfo = $info; ExitCode = $null }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name Start -Value {
-        $i = $this.StartInfo
-        [void]$VLPowercfg.Add(('{0}|{1}' -f $i.FileName, $i.Arguments))
-        VLStart 'powercfg.exe'
-        if ($i.UseShellExecute -or -not $i.RedirectStandardOutput) { throw 'powercfg.exe would write to the console' }
-        if ($i.Arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
-            [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
-        }
-        $this.ExitCode = $(if ($VLFixture.PowercfgFails) { 1 } else { 0 })
-        return $true
-    }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name WaitForExit -Value {
-        param($Milliseconds = -1)
-        if ($this.ExitCode -eq 'killed') { return $true }
-        return (VLTake 'powercfg.exe' ($Milliseconds / 1000))
-    }
-    Add-Member -InputObject $p -MemberType ScriptMethod -Name Kill -Value {
-        [void]$VLKills.Add('powercfg.exe')
-        $this.ExitCode = 'killed'
-    }
-    $p
+function Wait-Process {
+    [CmdletBinding()]
+    param($InputObject, [int]$Timeout = -1)
+    if ($InputObject.HasExited) { return }
+    if ($Timeout -lt 0) { $Timeout = 0 }
+    if (VLTake 'powercfg.exe' $Timeout) {
+        $InputObject.HasExited = $true
+        $InputObject.ExitCode = $InputObject.VLCode
+    } else { Write-Error 'This command stopped operation because process "powercfg" is not finished in the given timeout.' }
 }
 
-# Stand-ins for the objects that talk to Windows or wait: the deadline's
-# stopwatch, the WMI searcher, the powercfg.exe process and, by the
-# fixture's Drive setting, the drive test's file stream. Every other object
-# is made by the real New-Object.
+function Stop-Process {
+    [CmdletBinding()]
+    param($InputObject, [switch]$Force)
+    [void]$VLKills.Add('powercfg.exe')
+    $InputObject.HasExited = $true
+    $InputObject.ExitCode = -1
+}
+
+# Stand-ins for the objects that talk to Windows: the WMI searcher and, by
+# the fixture's Drive setting, the drive test's file stream. Every other
+# object is made by the real New-Object. In ConstrainedLanguage mode, a type
+# the mode refuses is refused first.
 function New-Object {
     param([Parameter(Position = 0)][string]$TypeName, [Parameter(Position = 1)][object[]]$ArgumentList)
+    if ($VLFixture.Constrained -and (VLConstrainedRefuses $TypeName)) {
+        throw 'Cannot create type. Only core types are supported in this language mode.'
+    }
     switch ($TypeName) {
-        'System.Diagnostics.Stopwatch' { return VLStopwatch }
-        'System.Diagnostics.Process' { return VLProcess }
         'System.Management.EnumerationOptions' {
             return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $true; Rewindable = $true }
         }
@@ -434,7 +469,11 @@ function New-Object {
         # Nothing is written, so the test stays quick; the file exists.
         Add-Member -InputObject $fs -MemberType ScriptMethod -Name Write -Value { } -Force
         if ($VLFixture.Drive -eq 'no-flush') {
-            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value { throw 'Cannot find an overload for "Flush" and the argument count: "1".' } -Force
+            # Flush() alone, as .NET 2.0 has it.
+            Add-Member -InputObject $fs -MemberType ScriptMethod -Name Flush -Value {
+                if ($args.Count -gt 0) { throw 'Cannot find an overload for "Flush" and the argument count: "1".' }
+                $this.psbase.Flush()
+            } -Force
         }
     }
     return $fs

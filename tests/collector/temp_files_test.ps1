@@ -36,10 +36,12 @@ Test-Case 'real drive test: the write figure is a whole number of MiB/s' {
 }
 
 $noFlush = Invoke-Collector $text (Merge-Fixture $base @{ Drive = 'no-flush' }) -WatchTemp
-Test-Case 'drive test without Flush(bool), as under PowerShell 2.0: no figure, the file is deleted' {
+Test-Case 'drive test without Flush(bool), as under PowerShell 2.0: Flush() instead, the write figure, the file is deleted' {
     Assert-WellFormedRun $noFlush
-    Assert-RecordPaths $noFlush.Record ([ordered]@{ 'm.diskW' = $null; 'm.diskR' = $null })
-    Assert-Equal 1 $noFlush.Streams.Count 'streams opened'
+    Assert-True ($noFlush.Record.m['diskW'] -is [long]) "diskW is $(Format-Value $noFlush.Record.m['diskW'])"
+    # The stand-in writes nothing, so the read-back finds an empty file.
+    Assert-RecordPaths $noFlush.Record ([ordered]@{ 'm.diskR' = $null })
+    Assert-Equal 2 $noFlush.Streams.Count 'streams opened (the write, then the read-back)'
     Assert-True ($noFlush.Streams[0] -match ('^' + [regex]::Escape($noFlush.Temp) + $sep + 'vl-speed-[0-9a-f]{32}\.tmp\|' + $writeArgs)) "write stream: $($noFlush.Streams[0])"
     Assert-Equal 1 @($noFlush.Created | Where-Object { $_ -match $speedName }).Count 'drive-test files created'
 }

@@ -1,6 +1,15 @@
 # Battery capacities, Secure Boot, the TPM and the uptime.
 
 # ---- Battery ----
+# The whole number in child element $name of a report element; it throws
+# when the element is missing or its text is not a number.
+function XNum($node, $name) {
+    $v = $node.$name
+    if ($null -eq $v) { throw 'no element' }
+    if ($v -isnot [string]) { $v = $v.InnerText }
+    return [int64]$v
+}
+
 [void](Step 'battery')
 $batOut = $null
 if ($bat.Count -gt 0) {
@@ -19,34 +28,30 @@ if ($bat.Count -gt 0) {
             $rep = Join-Path $env:TEMP ('vl-bat-' + [guid]::NewGuid().ToString('N') + '.xml')
             $exe = @(Get-Command powercfg.exe -CommandType Application)
             if ($exe.Count -gt 0 -and (Left) -gt 0) {
-                # Waited for at most one bound, then ended; its messages stay
-                # off standard output.
-                $pc = New-Object System.Diagnostics.Process
-                $pc.StartInfo.FileName = $exe[0].Definition
-                $pc.StartInfo.Arguments = '/batteryreport /xml /output "' + $rep + '"'
-                $pc.StartInfo.UseShellExecute = $false
-                $pc.StartInfo.CreateNoWindow = $true
-                $pc.StartInfo.RedirectStandardOutput = $true
-                $pc.StartInfo.RedirectStandardError = $true
-                [void]$pc.Start()
+                # Waited for at most one bound, then ended; its messages go to
+                # a hidden window of its own, never to standard output.
+                # (Cmdlets: ConstrainedLanguage refuses the Process type's
+                # methods. Reading Handle keeps the exit status.)
+                $pc = Start-Process -FilePath $exe[0].Definition -ArgumentList ('/batteryreport /xml /output "' + $rep + '"') -WindowStyle Hidden -PassThru
+                $null = $pc.Handle
+                Wait-Process -InputObject $pc -Timeout (Bound) -ErrorAction SilentlyContinue
                 # A report counts only from a run that ended by itself with status 0.
-                if ($pc.WaitForExit(1000 * (Bound))) { $made = ($pc.ExitCode -eq 0) }
+                if ($pc.HasExited) { $made = ($pc.ExitCode -eq 0) }
                 else {
-                    try { $pc.Kill() } catch { }
-                    [void]$pc.WaitForExit(2000)
+                    Stop-Process -InputObject $pc -Force -ErrorAction SilentlyContinue
+                    Wait-Process -InputObject $pc -Timeout 2 -ErrorAction SilentlyContinue
                 }
             }
             if ($made -and (Test-Path -LiteralPath $rep)) {
-                $x = New-Object System.Xml.XmlDocument
-                $x.LoadXml([System.IO.File]::ReadAllText($rep))
-                $b1 = $x.SelectSingleNode("/*[local-name()='BatteryReport']/*[local-name()='Batteries']/*[local-name()='Battery']")
+                $x = [xml]((Get-Content -LiteralPath $rep) -join "`n")
+                $b1 = @($x.BatteryReport.Batteries.Battery)[0]
                 if ($null -ne $b1) {
                     # One value at a time: an unreadable one keeps those before it.
-                    $dc = [int64]$b1.SelectSingleNode("*[local-name()='DesignCapacity']").InnerText
+                    $dc = XNum $b1 'DesignCapacity'
                     if ($dc -gt 0) { $batOut.design = Int $dc }
-                    $fc = [int64]$b1.SelectSingleNode("*[local-name()='FullChargeCapacity']").InnerText
+                    $fc = XNum $b1 'FullChargeCapacity'
                     if ($fc -gt 0) { $batOut.full = Int $fc }
-                    $cc = [int64]$b1.SelectSingleNode("*[local-name()='CycleCount']").InnerText
+                    $cc = XNum $b1 'CycleCount'
                     if ($cc -gt 0 -and $batOut.cycles -eq 0) { $batOut.cycles = Int $cc }
                 }
             }
@@ -54,14 +59,14 @@ if ($bat.Count -gt 0) {
         if ($rep) { Remove-Item -LiteralPath $rep -Force -ErrorAction SilentlyContinue }
     }
 }
-$vl.bat = $batOut
+Put 'bat' $batOut
 
 # ---- Secure Boot and TPM: left null where Windows does not tell ----
 [void](Step 'security')
 $sb = $null
 $sbv = (Get-ItemProperty -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name UEFISecureBootEnabled).UEFISecureBootEnabled
 if ($null -ne $sbv) { $sb = ((Int $sbv) -eq 1) }
-$vl.sb = $sb
+Put 'sb' $sb
 
 # Win32_Tpm needs administrator rights; the device list does not.
 $tpm = $null
@@ -78,10 +83,10 @@ if (-not $tpm) {
         $tpm = 'none'
     }
 }
-$vl.tpm = $tpm
+Put 'tpm' $tpm
 
 # ---- Uptime: hours since Windows last started (Fast Startup keeps it running) ----
 $up = $null
 $boot = ToDate $os.LastBootUpTime
-if ($boot -is [datetime]) { $up = [math]::Round(((Get-Date) - $boot).TotalHours, 1) }
-$vl.up = $up
+if ($boot -is [datetime]) { $up = R1 (((Get-Date) - $boot).TotalHours) }
+Put 'up' $up

@@ -33,32 +33,37 @@ if (-not $script:vlBudget) { $script:vlBudget = 150 }
 if (-not $script:vlLimit) { $script:vlLimit = 20 }
 if (-not $script:vlWait) { $script:vlWait = $script:vlBudget + 5 }
 
-# JSON text, pure ASCII: everything outside 32..126 as a \u escape.
+# JSON text, pure ASCII: everything outside 32..126 as a \u escape. Plain
+# text joined (no StringBuilder, which ConstrainedLanguage refuses).
 function JStr($s) {
     $t = ''
     if ($null -ne $s) { $t = "$s" }
-    $w = New-Object System.Text.StringBuilder
-    [void]$w.Append('"')
+    $w = '"'
     foreach ($ch in $t.ToCharArray()) {
         $c = [int]$ch
-        if ($c -eq 34) { [void]$w.Append('\"') }
-        elseif ($c -eq 92) { [void]$w.Append('\\') }
-        elseif ($c -lt 32 -or $c -gt 126) { [void]$w.Append('\u' + $c.ToString('x4')) }
-        else { [void]$w.Append($ch) }
+        if ($c -eq 34) { $w += '\"' }
+        elseif ($c -eq 92) { $w += '\\' }
+        elseif ($c -lt 32 -or $c -gt 126) { $w += '\u' + $c.ToString('x4') }
+        else { $w += $ch }
     }
-    [void]$w.Append('"')
-    return $w.ToString()
+    return $w + '"'
 }
 
 # JSON value. Texts before enumerables and dictionaries before other
-# enumerables: texts and dictionaries are enumerable too.
-function J($v) {
+# enumerables: texts and dictionaries are enumerable too. $raw, for a
+# dictionary only, holds entries already written as JSON (a job's values).
+function J($v, $raw) {
     if ($null -eq $v) { return 'null' }
     if ($v -is [bool]) { if ($v) { return 'true' } else { return 'false' } }
     if ($v -is [string] -or $v -is [char]) { return JStr $v }
     if ($v -is [System.Collections.IDictionary]) {
         $parts = @()
-        foreach ($de in $v.GetEnumerator()) { $parts += (JStr "$($de.Key)") + ':' + (J $de.Value) }
+        foreach ($de in $v.GetEnumerator()) {
+            $x = $null
+            if ($raw) { $x = $raw.Item("$($de.Key)") }
+            if ($null -eq $x) { $x = J $de.Value }
+            $parts += (JStr "$($de.Key)") + ':' + $x
+        }
         return '{' + ($parts -join ',') + '}'
     }
     if ($v -is [System.Collections.IEnumerable]) {
@@ -71,7 +76,8 @@ function J($v) {
         if ([double]::IsNaN($d) -or [double]::IsInfinity($d)) { return 'null' }
         return $d.ToString('R', [System.Globalization.CultureInfo]::InvariantCulture)
     }
-    if ($v -is [System.ValueType] -and $v.GetType().Name -cmatch '^(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
+    # (pstypenames: ConstrainedLanguage refuses GetType() on most types.)
+    if ($v -is [System.ValueType] -and $v.pstypenames[0] -cmatch '^System\.(U?Int(16|32|64)|Byte|SByte|Decimal)$') {
         return [string]::Format([System.Globalization.CultureInfo]::InvariantCulture, '{0}', $v)
     }
     return JStr "$v"

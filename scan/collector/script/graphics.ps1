@@ -1,7 +1,7 @@
 # Graphics: the display class key has 64-bit memory sizes; AdapterRAM of
 # Win32_VideoController stops at 4 GB and is only the fallback.
 [void](Step 'graphics')
-$gpus = New-Object System.Collections.ArrayList
+$gpus = @()
 $classKey = 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}'
 foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
     if ($null -eq $k -or "$($k.PSChildName)" -notmatch '^\d{4}$') { continue }
@@ -15,24 +15,26 @@ foreach ($k in @(Get-ChildItem -LiteralPath $classKey)) {
         if ($qw) { $bytes = [uint64]$qw }
         else {
             $ms = $gp.'HardwareInformation.MemorySize'
-            if ($ms -is [byte[]] -and $ms.Length -ge 4) { $bytes = [uint64][BitConverter]::ToUInt32($ms, 0) }
+            # Little-endian bytes summed (ConstrainedLanguage has no BitConverter).
+            if ($ms -is [byte[]] -and $ms.Length -ge 4) { $bytes = [uint64]($ms[0] + 256 * $ms[1] + 65536 * $ms[2] + 16777216 * $ms[3]) }
             elseif ($ms -is [int]) {
                 # A DWORD is unsigned; the shell gives it signed, so 2 GiB arrives negative.
-                $bytes = [uint64][BitConverter]::ToUInt32([BitConverter]::GetBytes($ms), 0)
+                if ($ms -lt 0) { $ms += 4294967296 }
+                $bytes = [uint64]$ms
             }
             elseif ($ms) { $bytes = [uint64]$ms }
         }
     } catch { $bytes = $null }
-    [void]$gpus.Add(@{ name = $name; vram = GB $bytes; drv = "$($gp.DriverVersion)" })
+    $gpus += @{ name = $name; vram = GB $bytes; drv = "$($gp.DriverVersion)" }
 }
 $vc = @(Q 'Win32_VideoController')
 $active = @()
 foreach ($v in $vc) { if ($null -ne $v) { $active += Trim $v.Name } }
 if ($gpus.Count -gt 0 -and $active.Count -gt 0) {
     # Drop adapters that Windows no longer lists (old drivers stay in the registry).
-    $keep = New-Object System.Collections.ArrayList
+    $keep = @()
     foreach ($g in $gpus) {
-        foreach ($a in $active) { if (Same $a $g.name) { [void]$keep.Add($g); break } }
+        foreach ($a in $active) { if (Same $a $g.name) { $keep += $g; break } }
     }
     $gpus = $keep
 }
@@ -41,7 +43,7 @@ if ($gpus.Count -gt 0 -and $active.Count -gt 0) {
 if ($gpus.Count -eq 0) {
     foreach ($v in $vc) {
         if ($null -eq $v) { continue }
-        [void]$gpus.Add(@{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" })
+        $gpus += @{ name = Trim $v.Name; vram = GB $v.AdapterRAM; drv = "$($v.DriverVersion)" }
     }
 }
-$vl.gpu = $gpus
+Put 'gpu' $gpus

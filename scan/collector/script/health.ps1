@@ -13,7 +13,7 @@ if (Step 'load') {
         if ($loads.Count -gt 0) {
             $sum = 0.0
             foreach ($x in $loads) { $sum += $x }
-            $m.cpuLoad = Int ([math]::Round($sum / $loads.Count))
+            $m.cpuLoad = Int ($sum / $loads.Count)
         }
     } catch { }
 }
@@ -22,7 +22,7 @@ if (Step 'memory') {
     try {
         $os2 = @(Q 'Win32_OperatingSystem')[0]
         $tot = [double]$os2.TotalVisibleMemorySize
-        if ($tot -gt 0) { $m.ramUsed = Int ([math]::Round((1 - [double]$os2.FreePhysicalMemory / $tot) * 100)) }
+        if ($tot -gt 0) { $m.ramUsed = Int ((1 - [double]$os2.FreePhysicalMemory / $tot) * 100) }
     } catch { }
 }
 
@@ -34,16 +34,22 @@ if (Step 'startup') {
         $approved = 'Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\'
         foreach ($rk in @(('HKCU:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run'), ('HKLM:\' + $approved + 'Run32'),
                 ('HKCU:\' + $approved + 'StartupFolder'), ('HKLM:\' + $approved + 'StartupFolder'))) {
+            # The value names as the provider lists them (Property), the values
+            # through Get-ItemProperty: ConstrainedLanguage refuses the key's
+            # methods.
             $key = $null
             $key = Get-Item -LiteralPath $rk -ErrorAction SilentlyContinue
             if ($null -eq $key) { continue }
-            foreach ($vn in @($key.GetValueNames())) {
+            $vals = Get-ItemProperty -LiteralPath $rk -ErrorAction SilentlyContinue
+            foreach ($vn in @($key.Property)) {
                 if ($null -eq $vn) { continue }
-                $val = $key.GetValue($vn)
+                $val = $vals.$vn
                 if ($val -is [byte[]] -and $val.Length -gt 0 -and ($val[0] -band 1)) { $off++ }
             }
         }
-        $m.startup = Int ([math]::Max(0, $st - $off))
+        $cnt = $st - $off
+        if ($cnt -lt 0) { $cnt = 0 }
+        $m.startup = Int $cnt
     } catch { }
 }
 
@@ -66,13 +72,14 @@ if ((Step 'disk-speed') -and (Left) -ge 15) {
                 $fs.Write($blk, 0, $blk.Length)
                 $n++
             }
-            # Not in .NET 2.0: PowerShell 2.0 ends the test here.
-            $fs.Flush($true)
+            # Flush(bool) is not in .NET 2.0 (PowerShell 2.0): there Flush(),
+            # as the file is written through to the drive already.
+            try { $fs.Flush($true) } catch { $fs.Flush() }
             $fs.Close()
             $fs = $null
             $sw.Stop()
             $sec = $sw.Elapsed.TotalSeconds
-            if ($n -ge 8 -and $sec -gt 0) { $m.diskW = Int ([math]::Round($n / $sec)) }
+            if ($n -ge 8 -and $sec -gt 0) { $m.diskW = Int ($n / $sec) }
             $written = $true
         } catch {
             if ($null -ne $fs) { $fs.Close() }
@@ -94,7 +101,7 @@ if ((Step 'disk-speed') -and (Left) -ge 15) {
                 $rs = $null
                 $sw.Stop()
                 $sec = $sw.Elapsed.TotalSeconds
-                if ($r -ge 8388608 -and $sec -gt 0) { $m.diskR = Int ([math]::Round(($r / 1048576) / $sec)) }
+                if ($r -ge 8388608 -and $sec -gt 0) { $m.diskR = Int (($r / 1048576) / $sec) }
             } catch {
                 if ($null -ne $rs) { $rs.Close() }
             }
@@ -111,12 +118,12 @@ if (Step 'temperature') {
         $best = $null
         foreach ($z in @(Q 'MSAcpi_ThermalZoneTemperature' 'root/wmi')) {
             if ($null -eq $z) { continue }
-            $tc = [math]::Round([double]$z.CurrentTemperature / 10 - 273.15, 1)
+            $tc = R1 ([double]$z.CurrentTemperature / 10 - 273.15)
             if ($tc -gt 15 -and $tc -lt 110 -and $tc -ne 27.9 -and $tc -ne 27.8) {
                 if ($null -eq $best -or $tc -gt $best) { $best = $tc }
             }
         }
-        if ($null -ne $best) { $m.tempC = Int ([math]::Round($best)) }
+        if ($null -ne $best) { $m.tempC = Int $best }
     } catch { }
 }
 
@@ -142,7 +149,7 @@ function LastFix($list) {
         $t = $null
         try {
             if ($v -is [datetime]) { $t = $v }
-            elseif ("$v" -cmatch '^[0-9A-Fa-f]{16}$') { $t = [datetime]::FromFileTime([Convert]::ToInt64("$v", 16)) }
+            elseif ("$v" -cmatch '^[0-9A-Fa-f]{16}$') { $t = [datetime]::FromFileTime([int64]('0x' + $v)) }
             elseif ("$v" -cmatch '^(\d{4})\D+(\d\d?)\D+(\d\d?)') { $t = New-Object DateTime $matches[1], $matches[2], $matches[3] }
             elseif ("$v" -cmatch '^(\d\d?)\D+(\d\d?)\D+(\d{4})') {
                 if ($dmy) { $t = New-Object DateTime $matches[3], $matches[2], $matches[1] }
@@ -178,7 +185,7 @@ if (Step 'updates') {
             if ($v) { $fixes += $v }
         }
         $last = LastFix $fixes
-        if ($null -ne $last) { $m.updDays = Int ([math]::Floor(((Get-Date) - $last).TotalDays)) }
+        if ($null -ne $last) { $m.updDays = Int (((Get-Date) - $last).Days) }
     } catch { }
 }
 
@@ -205,7 +212,8 @@ if (Step 'protection') {
             $on = 0
             foreach ($a in $av) {
                 if ($null -eq $a) { continue }
-                if ((([math]::Floor([int64]$a.productState / 4096)) -band 0xF) -eq 1) { $on++ }
+                $state = [int64]$a.productState
+                if (((($state - $state % 4096) / 4096) -band 0xF) -eq 1) { $on++ }
             }
             $m.avCount = $av.Count
             $m.avOn = $on
@@ -229,4 +237,4 @@ try {
     $m.oneDrive = (@(Get-Process -Name OneDrive -ErrorAction SilentlyContinue).Count -gt 0)
 } catch { }
 
-$vl.m = $m
+Put 'm' $m

@@ -1,18 +1,25 @@
-# The start of the sections' runspace and what every section uses: the
-# preferences again (a runspace has its own), the tests' stand-ins, the
-# deadline's clock, the health figures' table, and the shared functions.
+# The start of the sections' code (a runspace, a job or inline) and what
+# every section uses: the preferences again (a runspace has its own), the
+# tests' stand-ins, the deadline's clock, the health figures' table, and the
+# shared functions. Everything here runs in ConstrainedLanguage mode too:
+# cmdlets, core types and property reads only.
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
 # Only the collector's tests set $vlTest: their stand-ins for Windows.
-if ($vlTest) { . ([scriptblock]::Create($vlTest.Setup)) }
-$script:vlWatch = New-Object System.Diagnostics.Stopwatch
-$script:vlWatch.Start()
+if ($vlTest.Setup) { . ([scriptblock]::Create($vlTest.Setup)) }
+$script:vlStart = (Get-Date).ToUniversalTime()
 $m = @{}
+
+# One decimal, midpoint to even: what [math]::Round(x, 1) gives (the shell's
+# cast to a whole number rounds to even), without [math].
+function R1($x) {
+    return ([double][int64]([double]$x * 10)) / 10
+}
 
 # Bytes to GB (2^30), one decimal; 0 and missing sizes give null.
 function GB($b) {
     if (-not $b) { return $null }
-    try { return [math]::Round(([double]$b) / 1073741824, 1) } catch { return $null }
+    try { return R1 (([double]$b) / 1073741824) } catch { return $null }
 }
 
 function Has($cmd) {
@@ -36,24 +43,35 @@ function Same($a, $b) {
 
 # Seconds left before the deadline.
 function Left {
-    return $script:vlBudget - $script:vlWatch.Elapsed.TotalSeconds
+    return $script:vlBudget - ((Get-Date).ToUniversalTime() - $script:vlStart).TotalSeconds
 }
 
 # How long one query, command or program may take: the limit, or the time
 # left if that is shorter, but at least 1 s.
 function Bound {
-    $t = [math]::Ceiling((Left))
+    $l = Left
+    $t = [int]$l
+    if ($t -lt $l) { $t++ }
     if ($t -gt $script:vlLimit) { $t = $script:vlLimit }
     if ($t -lt 1) { $t = 1 }
     return [int]$t
 }
 
+# A finished value, published whole: into the table $vl that the first
+# thread prints from, or, in a job (which shares no table), as a warning
+# line "VL-PUT key JSON" that the first thread reads from the job.
+function Put($k, $v) {
+    if ($vlInJob) { Write-Warning ('VL-PUT ' + $k + ' ' + (J $v)) }
+    else { $vl[$k] = $v }
+}
+
 # The start of a section: a line "VL-STEP name" on standard error, where the
-# program reads its progress (standard output carries only the record).
+# program reads its progress (standard output carries only the record;
+# ConstrainedLanguage refuses [Console], and then there are none).
 # False once the deadline has passed: the section is then left out. The
 # health figures measured so far are published here.
 function Step($name) {
-    $vl.m = $m.Clone()
+    Put 'm' $m.Clone()
     try { [Console]::Error.WriteLine('VL-STEP ' + $name) } catch { }
     return ((Left) -gt 0)
 }
@@ -90,14 +108,20 @@ function Q($class, $ns, $filter) {
             $wql = 'SELECT * FROM ' + $class
             if ($ns) { $path = $ns -replace '/', '\' }
             elseif ($filter) { $wql += ' WHERE ' + $filter }
-            $o = New-Object System.Management.EnumerationOptions
-            $o.Timeout = New-Object System.TimeSpan 0, 0, $t
-            $o.ReturnImmediately = $true
-            $o.Rewindable = $false
-            $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o
-            $r = New-Object System.Collections.ArrayList
+            # ConstrainedLanguage refuses the options (Windows allows the
+            # searcher itself): then no bound but the sections' own.
+            $o = $null
+            try {
+                $o = New-Object System.Management.EnumerationOptions
+                $o.Timeout = New-Object System.TimeSpan 0, 0, $t
+                $o.ReturnImmediately = $true
+                $o.Rewindable = $false
+            } catch { $o = $null }
+            if ($o) { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o }
+            else { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql }
+            $r = @()
             $e = $w.Get().GetEnumerator()
-            while ($e.MoveNext()) { [void]$r.Add($e.Current) }
+            while ($e.MoveNext()) { $r += $e.Current }
         }
         return $r
     } catch {
@@ -106,7 +130,7 @@ function Q($class, $ns, $filter) {
         # route from here on.
         if ($script:cim) {
             $x = $_.Exception
-            while ($x -and $x.GetType().Name -cne 'CimException') { $x = $x.InnerException }
+            while ($x -and $x.pstypenames[0] -cnotmatch '\.CimException$') { $x = $x.InnerException }
             if (-not $x) {
                 $script:cim = $false
                 return @(Q $class $ns $filter)
@@ -120,13 +144,14 @@ function Q($class, $ns, $filter) {
 # A Storage or Defender command (Windows 8 and later, so the shell has
 # jobs), started as a job by $start so that a provider that never answers
 # costs one bound. Its results; nothing when it failed, had no answer in
-# time or comes after the deadline.
+# time or comes after the deadline. A command that also writes errors (one
+# pool drive's provider error) keeps the objects it returned.
 function Job($start) {
     if ((Left) -le 0) { return @() }
     try {
         $j = & $start
         if (-not (Wait-Job -Job $j -Timeout (Bound))) { return @() }
-        $r = @(Receive-Job -Job $j -ErrorAction Stop)
+        $r = @(Receive-Job -Job $j -ErrorAction SilentlyContinue)
         Remove-Job -Job $j -Force
         return $r
     } catch {

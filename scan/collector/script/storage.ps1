@@ -1,39 +1,41 @@
 # ---- Drives and volumes ----
 # Volumes are reported by drive letter only: no volume names or folders.
 [void](Step 'drives')
-$disks = New-Object System.Collections.ArrayList
+$disks = @()
 if (Has 'Get-PhysicalDisk') {
     foreach ($d in @(Job { Get-PhysicalDisk -AsJob })) {
         if ($null -eq $d) { continue }
-        [void]$disks.Add(@{
+        $disks += @{
             model = Trim $d.FriendlyName; media = "$($d.MediaType)"; bus = "$($d.BusType)"
             gb = GB $d.Size; health = "$($d.HealthStatus)"; num = "$($d.DeviceId)"
-        })
+        }
     }
 }
 $dd = @(Q 'Win32_DiskDrive')
 if ($disks.Count -eq 0) {
     foreach ($d in $dd) {
         if ($null -eq $d) { continue }
-        [void]$disks.Add(@{
+        $disks += @{
             model = Trim $d.Model; media = ''; bus = "$($d.InterfaceType)"
             gb = GB $d.Size; health = "$($d.Status)"; num = "$($d.Index)"
-        })
+        }
     }
 }
-$vl.disks = $disks
+Put 'disks' $disks
 
 # Letter to disk number, and disk number to bus. $partOk tells the program
 # that a map was built, so a letter missing from it belongs to no drive.
 $sysDrive = "$env:SystemDrive"
 $partOk = $false
-$letterDisk = New-Object System.Collections.Hashtable ([StringComparer]::OrdinalIgnoreCase)
+# Letters upper-cased without the culture (a table's own case-blindness
+# follows it).
+$letterDisk = @{}
 $diskBus = @{}
 if ((Has 'Get-Partition') -and (Has 'Get-Disk')) {
     $parts = @(Job { Get-Partition -AsJob } | Where-Object { $_.DriveLetter })
     if ($parts.Count -gt 0) {
         $partOk = $true
-        foreach ($p in $parts) { $letterDisk["$($p.DriveLetter):"] = "$($p.DiskNumber)" }
+        foreach ($p in $parts) { $letterDisk["$($p.DriveLetter):".ToUpperInvariant()] = "$($p.DiskNumber)" }
         foreach ($k in @(Job { Get-Disk -AsJob })) {
             if ($null -ne $k) { $diskBus["$($k.Number)"] = "$($k.BusType)" }
         }
@@ -56,17 +58,17 @@ if (-not $partOk) {
     if ($letterDisk.Count -gt 0) { $partOk = $true }
 }
 
-$vols = New-Object System.Collections.ArrayList
+$vols = @()
 foreach ($v in @(Q 'Win32_LogicalDisk')) {
     if ($null -eq $v) { continue }
     $dt = Int $v.DriveType
     if ($dt -ne 2 -and $dt -ne 3 -and $dt -ne 4) { continue }
     $l = "$($v.DeviceID)"
     $e = @{ l = $l; gb = GB $v.Size; free = GB $v.FreeSpace; sys = (Same $l $sysDrive); dt = $dt; pok = $partOk }
-    if ($letterDisk.ContainsKey($l)) {
-        $e.dn = $letterDisk[$l]
+    if ($letterDisk.ContainsKey($l.ToUpperInvariant())) {
+        $e.dn = $letterDisk[$l.ToUpperInvariant()]
         $e.dbus = $diskBus[$e.dn]
     }
-    [void]$vols.Add($e)
+    $vols += $e
 }
-$vl.vols = $vols
+Put 'vols' $vols
