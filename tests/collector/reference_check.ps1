@@ -9,8 +9,9 @@
 #
 # Each use names the line, the text, what was asked (type, constructor,
 # static or instance member with its argument count), where it was found
-# (Clr2, Clr4: true or false) and whether a version check guards it. A use
-# fails when it is missing on CLR 2 and unguarded, or missing everywhere.
+# (Clr2, Clr4: true or false) and whether a guard covers it (a version
+# check, or a fallback to another overload). A use fails when it is missing
+# on CLR 2 and unguarded, or missing everywhere.
 using namespace System.Management.Automation.Language
 
 # The package list of the tests' NuGet restore (packages.csproj) holds each
@@ -213,9 +214,30 @@ function Test-VersionCheck($Node, $Assignments) {
     return $false
 }
 
+# A fallback: the call sits in a try block whose catch-all calls the same
+# method on the same receiver with another argument count. Where CLR 2 lacks
+# the overload, PowerShell throws "cannot find an overload" and the catch
+# makes the other call, itself a use that is checked.
+function Test-Fallback($Call, $Try) {
+    if ($Call -isnot [InvokeMemberExpressionAst]) { return $false }
+    $count = if ($null -eq $Call.Arguments) { 0 } else { $Call.Arguments.Count }
+    foreach ($catch in $Try.CatchClauses) {
+        if (-not $catch.IsCatchAll) { continue }
+        $other = $catch.Body.FindAll({ param($n)
+                $n -is [InvokeMemberExpressionAst] -and "$($n.Member)" -eq "$($Call.Member)" -and
+                $n.Expression.Extent.Text -eq $Call.Expression.Extent.Text -and
+                $(if ($null -eq $n.Arguments) { 0 } else { $n.Arguments.Count }) -ne $count }, $true)
+        if (@($other).Count -gt 0) { return $true }
+    }
+    return $false
+}
+
+# Whether a use is guarded: inside an if clause on a version check, or the
+# first call of a fallback.
 function Test-Guarded($Node, $Assignments) {
     for ($child = $Node; $null -ne $child.Parent; $child = $child.Parent) {
         $p = $child.Parent
+        if ($p -is [TryStatementAst] -and $p.Body -eq $child -and (Test-Fallback $Node $p)) { return $true }
         if ($p -isnot [IfStatementAst]) { continue }
         foreach ($clause in $p.Clauses) {
             if ($clause.Item2 -eq $child -and (Test-VersionCheck $clause.Item1 $Assignments)) { return $true }
@@ -388,7 +410,7 @@ function Format-ReferenceUse($Use) {
         default { "$($Use.Type)$(if ($Use.Static) { '::' } else { '.' })$($Use.Name)" }
     }
     $where = if ($Use.Clr2) { 'on CLR 2 and 4' } elseif ($Use.Clr4) { 'only in .NET 4.0, missing on CLR 2 (.NET 3.5)' } else { 'in no reference' }
-    return "line $($Use.Line): $($Use.Text) -- $what, $where$(if ($Use.Guarded) { ', behind a version check' })"
+    return "line $($Use.Line): $($Use.Text) -- $what, $where$(if ($Use.Guarded) { ', guarded' })"
 }
 
 # The uses that fail: missing on CLR 2 without a version check, or missing

@@ -1,9 +1,10 @@
 # The collector script's .NET uses against Microsoft's reference assemblies:
 # every type, constructor, static and instance member and overload (by
 # argument count) must exist on CLR 2 (.NET 3.5, what PowerShell 2.0 runs
-# on), or sit behind a version check; PowerShell's own types must exist in
-# the PowerShell 5.1 reference. The compatibility test's hand-written lists
-# say what we know; this asks the assemblies themselves.
+# on), or sit behind a version check or a fallback to the CLR 2 overload;
+# PowerShell's own types must exist in the PowerShell 5.1 reference. The
+# compatibility test's hand-written lists say what we know; this asks the
+# assemblies themselves.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
     [Parameter(Mandatory = $true)][string]$Packages,
@@ -17,11 +18,11 @@ $surfaces = New-ReferenceSurfaces $Packages $PackageList
 
 function Get-Problems([string]$Text) { return @(Get-ReferenceProblems (Get-ReferenceUses $Text $surfaces)) }
 
-Test-Case 'the collector script uses only what CLR 2 has, or checks the version first' {
+Test-Case 'the collector script uses only what CLR 2 has, or guards the rest' {
     $uses = @(Get-ReferenceUses (Get-CollectorScript $Tool) $surfaces)
     $unresolved = @($uses | Where-Object { -not $_.Clr4 -and $null -eq $_.Type })
     $guarded = @($uses | Where-Object { -not $_.Clr2 -and $_.Guarded })
-    Write-Host "        $($uses.Count) uses resolved, $($guarded.Count) behind a version check, $($unresolved.Count) methods on values PowerShell adapts (WMI, XML, COM)"
+    Write-Host "        $($uses.Count) uses resolved, $($guarded.Count) guarded, $($unresolved.Count) methods on values PowerShell adapts (WMI, XML, COM)"
     foreach ($u in $guarded) { Write-Host "        guarded: $(Format-ReferenceUse $u)" }
     $problems = @(Get-ReferenceProblems $uses)
     if ($problems.Count -gt 0) { throw "uses missing on CLR 2 or in the references:`n" + (($problems | ForEach-Object { Format-ReferenceUse $_ }) -join "`n") }
@@ -51,7 +52,7 @@ foreach ($case in $planted) {
     }.GetNewClosure()
 }
 
-Test-Case 'the present drive test is refused: Flush($true) on the stream it made, with no version check' {
+Test-Case 'the drive test without its fallback is refused: Flush($true) on the stream it made, in a try that only cleans up' {
     $text = @'
 try {
     $fs = New-Object System.IO.FileStream -ArgumentList $spd, ([System.IO.FileMode]::CreateNew),
@@ -64,7 +65,8 @@ try {
     Assert-Equal 'line 5: $fs.Flush($true)' (@(Get-Problems $text) | ForEach-Object { "line $($_.Line): $($_.Text)" }) 'the one problem'
 }
 
-# What counts as a version check, and what does not.
+# What counts as a guard (a version check, or a fallback to the CLR 2
+# overload), and what does not.
 $guards = @(
     @($true, 'PowerShell 3 or later', 'if ($PSVersionTable.PSVersion.Major -ge 3) { $fs.Flush($true) }'),
     @($true, 'PowerShell later than 2', 'if ($PSVersionTable.PSVersion.Major -gt 2) { $fs.Flush($true) }'),
@@ -76,13 +78,20 @@ $guards = @(
     @($false, 'the else branch of a check', 'if ($PSVersionTable.PSVersion.Major -ge 3) { $fs.Flush() } else { $fs.Flush($true) }'),
     @($false, 'the check in an -or chain', 'if ($n -or $PSVersionTable.PSVersion.Major -ge 3) { $fs.Flush($true) }'),
     @($false, 'a variable also set otherwise', '$clr4 = $PSVersionTable.CLRVersion.Major -ge 4; $clr4 = $true; if ($clr4) { $fs.Flush($true) }'),
-    @($false, 'a try block', 'try { $fs.Flush($true) } catch { $fs.Flush() }'),
+    @($true, 'a fallback to the CLR 2 overload in the catch block', 'try { $fs.Flush($true) } catch { $fs.Flush() }'),
+    @($true, 'a fallback among other statements', 'try { $n = 1; $fs.Flush($true) } catch { $n = 0; if ($fs) { $fs.Flush() } }'),
+    @($false, 'a try block whose catch only cleans up', 'try { $fs.Flush($true) } catch { $fs.Close() }'),
+    @($false, 'a fallback on another receiver', 'try { $fs.Flush($true) } catch { $gs.Flush() }'),
+    @($false, 'a fallback with the same argument count', 'try { $fs.Flush($true) } catch { $fs.Flush($false) }'),
+    @($false, 'a catch of one exception type only', 'try { $fs.Flush($true) } catch [System.IO.IOException] { $fs.Flush() }'),
+    @($false, 'the fallback''s try around the catching statement, not the call', 'try { } catch { $fs.Flush() }; $fs.Flush($true)'),
     @($false, 'the check as a statement before the use', 'if ($PSVersionTable.PSVersion.Major -lt 3) { return }; $fs.Flush($true)')
 )
 foreach ($case in $guards) {
     Test-Case "a 4.0-only use $(if ($case[0]) { 'passes' } else { 'fails' }) behind $($case[1])" {
         $text = '$fs = New-Object System.IO.FileStream -ArgumentList $p, ([System.IO.FileMode]::Create); ' + $case[2]
-        Assert-Equal $(if ($case[0]) { 0 } else { 1 }) @(Get-Problems $text).Count 'problems'
+        $refused = @(Get-Problems $text | Where-Object { $_.Text -eq '$fs.Flush($true)' }).Count
+        Assert-Equal $(if ($case[0]) { 0 } else { 1 }) $refused 'Flush($true) refused'
     }.GetNewClosure()
 }
 
