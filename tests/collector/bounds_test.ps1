@@ -68,6 +68,14 @@ foreach ($c in $cases) {
         Assert-Equal ([double]$cost) ([math]::Round($run.Clock - $answering.Clock, 3)) 'seconds lost'
         if ($c.Contains('Also')) { & $c.Also $run }
     }
+    if ($c.Machine -eq 'win11') {
+        $constrained = Invoke-Collector $text $fx -Preset $preset -Constrained
+        Test-Case "$($c.Machine), $($c.Hung) never answers, constrained (the sections inline): as in FullLanguage, the same seconds lost" {
+            Assert-ConstrainedTwin $run $constrained
+            Assert-Equal $run.Clock $constrained.Clock 'seconds on the clock'
+            Assert-Equal ($run.Kills -join ' ') ($constrained.Kills -join ' ') 'programs ended by the script'
+        }
+    }
 }
 
 $allHung = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') })
@@ -78,6 +86,13 @@ Test-Case "every source hung: a record at most 1 s after the $budget s deadline,
     Assert-Json $expected $allHung.Record 'record'
     Assert-True ($allHung.Clock -le $budget + 1) "the record came at $($allHung.Clock) s"
     Assert-Equal '' ((Get-LateStarts $allHung $budget) -join ', ') 'sources asked after the deadline'
+}
+
+$allHungConstrained = Invoke-Collector $text (Merge-Fixture (Read-Fixture 'all_fail') @{ Hung = @('*') }) -Constrained
+Test-Case "every source hung, constrained: as in FullLanguage, nothing asked after the deadline" {
+    Assert-ConstrainedTwin $allHung $allHungConstrained
+    Assert-True ($allHungConstrained.Clock -le $budget + 1) "the record came at $($allHungConstrained.Clock) s"
+    Assert-Equal '' ((Get-LateStarts $allHungConstrained $budget) -join ', ') 'sources asked after the deadline'
 }
 
 $slow = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ Delay = 7 })
@@ -118,6 +133,23 @@ foreach ($c in $blocked) {
     Test-Case "win11, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
         Assert-WellFormedRun $run
         Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
+        $want = ConvertFrom-JsonText (Format-Json $defaults)
+        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
+        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
+        Assert-Json $want $run.Record 'record'
+    }
+}
+
+# The same in ConstrainedLanguage mode where a system policy sets it: the
+# sections run in a job, whose values reach the record as it finished them.
+foreach ($c in $blocked) {
+    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked); PolicyJobs = $true }
+    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 } -Constrained
+    Test-Case "win11, constrained, the sections in a job, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
+        Assert-WellFormedRun $run
+        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+        Assert-True ($run.Calls -contains 'Start-Job') 'the sections did not run in a job'
         $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
         $want = ConvertFrom-JsonText (Format-Json $defaults)
         foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }

@@ -267,9 +267,19 @@ $script:VLTempRoot = Get-TempRoot
 # to standard error) and what the stand-ins saw. $Preset sets script
 # variables first: vlBudget, vlLimit and vlWait, the script's time bounds.
 # Sources that never return are released once the record is out.
-function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp, [hashtable]$Preset = @{}) {
+# -Constrained runs it as Windows' application control does: the stand-ins
+# load trusted (as Windows' own commands are), then the session switches to
+# ConstrainedLanguage, so the script's text runs constrained; the stand-ins
+# then refuse what the mode refuses.
+function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$WatchTemp, [hashtable]$Preset = @{}, [switch]$Constrained) {
     $fx = Complete-Fixture $Fixture
-    $log = [hashtable]::Synchronized(@{ Release = (New-Object System.Threading.ManualResetEvent $false) })
+    if ($Constrained) {
+        $fx = $fx.Clone()
+        $fx.Constrained = $true
+    }
+    # (::new: a constrained run marks the shared $false, which New-Object
+    # would then refuse.)
+    $log = [hashtable]::Synchronized(@{ Release = [System.Threading.ManualResetEvent]::new($false) })
     $before = @(Get-Runspace | ForEach-Object { $_.Id })
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
@@ -285,10 +295,16 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             $watcher.EnableRaisingEvents = $true
         }
         $rs.Open()
-        $rs.SessionStateProxy.SetVariable('vlTest', @{ Setup = $script:VLMocks; Fixture = $fx; Log = $log })
+        $rs.SessionStateProxy.SetVariable('vlTest', @{ Setup = $(if ($Constrained) { $null } else { $script:VLMocks }); StandIns = $script:VLMocks; Fixture = $fx; Log = $log })
         foreach ($k in $Preset.Keys) { $rs.SessionStateProxy.SetVariable($k, $Preset[$k]) }
         $ps = [powershell]::Create()
         $ps.Runspace = $rs
+        if ($Constrained) {
+            [void]$ps.AddScript($script:VLMocks, $false).Invoke()
+            if ($ps.HadErrors) { throw "the stand-ins did not load: $($ps.Streams.Error | Select-Object -First 1)" }
+            $ps.Commands.Clear()
+            $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
+        }
 
         $env:TEMP = $temp
         $env:SystemDrive = $fx.SystemDrive
@@ -305,6 +321,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Close-ScriptRunspaces $before $rs.Id
         } finally { [Console]::SetError($savedError) }
         if (-not $log.ContainsKey('Culture')) { throw "the stand-ins did not load in the script's runspace: $($ps.Streams.Error | Select-Object -First 1)" }
+        if ($Constrained -and "$($rs.SessionStateProxy.LanguageMode)" -ne 'ConstrainedLanguage') { throw "the script ran in $($rs.SessionStateProxy.LanguageMode) mode" }
         if ($env:VL_TEST_CULTURE -and $log.Culture -ne $env:VL_TEST_CULTURE) { throw "the script ran under the culture '$($log.Culture)', not $env:VL_TEST_CULTURE" }
 
         $texts = @($out | ForEach-Object { if ($null -eq $_) { '<null>' } else { "$_" } })
@@ -386,4 +403,17 @@ function Assert-WellFormedRun($Run) {
     if ($Run.Unbounded.Count -gt 0) { $problems.Add("waits without a time bound: $($Run.Unbounded -join ', ')") }
     if ($Run.Leftovers.Count -gt 0) { $problems.Add("files left in TEMP: $($Run.Leftovers -join ', ')") }
     if ($problems.Count -gt 0) { throw ($problems -join "`n") }
+}
+
+# A constrained run (Invoke-Collector -Constrained) held to its
+# FullLanguage twin: the same record but for the drive test's figures
+# (ConstrainedLanguage refuses its file stream), the same sources asked in
+# the same order, and no progress lines (the mode refuses [Console]).
+function Assert-ConstrainedTwin($Full, $Constrained) {
+    Assert-WellFormedRun $Constrained
+    $want = ConvertFrom-JsonText $Full.Text
+    foreach ($k in 'diskW', 'diskR') { [void]$want.m.Remove($k) }
+    Assert-Json $want $Constrained.Record 'the constrained record'
+    Assert-Equal '' ($Constrained.Markers -join ' | ') 'progress lines'
+    Assert-Equal ($Full.Calls -join ' | ') ($Constrained.Calls -join ' | ') 'sources asked'
 }

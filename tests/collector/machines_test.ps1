@@ -81,4 +81,51 @@ Write-Host ("Machine where every source fails: the script took {0:N2} s under th
 Test-Case 'every source failing: the record is still printed, and nothing else' { Assert-WellFormedRun $fail }
 Test-Case 'every source failing: empty values by the conventions' { Assert-Json (Read-Expected 'all_fail') $fail.Record 'record' }
 
+# The same machines where Windows runs PowerShell in ConstrainedLanguage
+# mode (Windows 8 and later: PowerShell 2.0 has no such mode).
+# Where a session is switched by hand, no job can start and the sections
+# run inline; where a system policy sets the mode, they run in a job.
+$twins = @(
+    @{ Name = 'Windows 11 laptop'; Fixture = (Read-Fixture 'win11_laptop'); Full = $w11; Route = 'inline' }
+    @{ Name = 'every source failing'; Fixture = (Read-Fixture 'all_fail'); Full = $fail; Route = 'inline' }
+    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = $true }); Full = $w11; Route = 'in a job' }
+)
+foreach ($twin in $twins) {
+    $run = Invoke-Collector $text $twin.Fixture -Constrained
+    Write-Host ("{0}, constrained, the sections {1}: the script took {2:N2} s under the mocks" -f $twin.Name, $twin.Route, $run.Seconds)
+    Test-Case "$($twin.Name), constrained, the sections $($twin.Route): the record of the FullLanguage run, without progress lines" {
+        $jobs = @($run.Calls | Where-Object { $_ -eq 'Start-Job' }).Count
+        Assert-Equal $(if ($twin.Route -eq 'in a job') { 1 } else { 0 }) $jobs 'jobs started'
+        $run.Calls = @($run.Calls | Where-Object { $_ -ne 'Start-Job' })
+        Assert-ConstrainedTwin $twin.Full $run
+    }
+}
+
+# The stand-ins in a constrained run are no more lenient than Windows:
+# New-Object refuses what a ConstrainedLanguage runspace refuses, but not
+# System.Management's searcher; a registry key lists its value names in
+# Property and refuses its methods.
+$probe = @'
+$r = @()
+$searcher = @('\\.\root\cimv2', 'SELECT * FROM Win32_BIOS')
+foreach ($t in @(@('System.Text.StringBuilder'), @('System.Collections.ArrayList'), @('System.Diagnostics.Stopwatch'), @('System.Diagnostics.Process'),
+        @('System.IO.FileStream', ('x', 'CreateNew')), @('System.Random'), @('System.Management.EnumerationOptions'),
+        @('System.Management.ManagementObjectSearcher', $searcher), @('System.Collections.Hashtable'), @('DateTime', (2020, 1, 2)))) {
+    try {
+        if ($t.Count -gt 1) { $null = New-Object $t[0] $t[1] } else { $null = New-Object $t[0] }
+        $r += "$($t[0]) made"
+    } catch { $r += "$($t[0]) refused" }
+}
+$k = Get-Item -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Power'
+$r += 'Property ' + ($k.Property -join ',')
+try { $null = $k.GetValueNames(); $r += 'GetValueNames answered' } catch { $r += 'GetValueNames refused' }
+Write-Output ('"' + ($r -join '; ') + '"')
+'@
+$probed = Invoke-Collector $probe (Read-Fixture 'win11_laptop') -Constrained
+Test-Case 'constrained: the stand-ins refuse what ConstrainedLanguage refuses, as Windows does' {
+    Assert-Equal ('System.Text.StringBuilder refused; System.Collections.ArrayList refused; System.Diagnostics.Stopwatch refused; ' +
+        'System.Diagnostics.Process refused; System.IO.FileStream refused; System.Random refused; System.Management.EnumerationOptions refused; ' +
+        'System.Management.ManagementObjectSearcher made; System.Collections.Hashtable made; DateTime made; Property HiberbootEnabled; GetValueNames refused') $probed.Record 'what the probe was given'
+}
+
 Complete-Tests

@@ -42,6 +42,10 @@
 #   Delay           seconds every other source takes to answer (0: at once)
 #   PartialCommands Storage or Defender commands that return their objects
 #                   and also write an error (one pool drive's provider error)
+#   PolicyJobs      (with Constrained) Start-Job works, as where a system
+#                   policy sets the mode: its job runs in a runspace of its
+#                   own, with these stand-ins loaded trusted again, in
+#                   ConstrainedLanguage mode
 #   Constrained     the script runs in ConstrainedLanguage mode, these
 #                   stand-ins trusted, as Windows' own commands are: they
 #                   refuse what the mode refuses (New-Object of the types a
@@ -57,14 +61,17 @@ if ($vlTest) {
 } else {
     $global:VLLog = [hashtable]::Synchronized(@{})
 }
+# (A job's runspace loads these stand-ins again: it keeps the log.)
 foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
-    $VLLog[$name] = New-Object System.Collections.ArrayList
+    if (-not $VLLog.ContainsKey($name)) { $VLLog[$name] = New-Object System.Collections.ArrayList }
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
-$VLLog.Clock = 0.0
-$VLLog.Base = Microsoft.PowerShell.Utility\Get-Date
+if (-not $VLLog.ContainsKey('Clock')) {
+    $VLLog.Clock = 0.0
+    $VLLog.Base = Microsoft.PowerShell.Utility\Get-Date
+}
 $VLLog.Culture = [cultureinfo]::CurrentCulture.Name
-if (-not $VLLog.Release) { $VLLog.Release = New-Object System.Threading.ManualResetEvent $false }
+if (-not $VLLog.Release) { $VLLog.Release = [System.Threading.ManualResetEvent]::new($false) }
 $global:VLSeq = @{}
 
 # (Interpolation writes the seconds in the invariant culture.)
@@ -183,11 +190,11 @@ if ($VLFixture.Cim) {
             [void]$VLCalls.Add("cim $ClassName ns=$Namespace filter=$Filter")
             if ($VLPoisoned -contains (VLThread)) { VLBlock 'after the failed CIM call'; return }
             [void]$VLPoisoned.Add((VLThread))
-            throw (New-Object System.TypeInitializationException 'Microsoft.Management.Infrastructure.Native.ApplicationMethods',
-                (New-Object System.DllNotFoundException 'Unable to load DLL ''mi.dll'''))
+            throw ([System.TypeInitializationException]::new('Microsoft.Management.Infrastructure.Native.ApplicationMethods',
+                [System.DllNotFoundException]::new('Unable to load DLL ''mi.dll''')))
         }
         $r = VLQuery 'cim' $ClassName $Namespace $Filter $OperationTimeoutSec
-        if (-not $r.Ok) { Write-Error -Exception (New-Object Microsoft.Management.Infrastructure.CimException "Invalid class $ClassName"); return }
+        if (-not $r.Ok) { Write-Error -Exception ([Microsoft.Management.Infrastructure.CimException]::new("Invalid class $ClassName")); return }
         foreach ($i in $r.Items) { $i }
     }
 }
@@ -354,10 +361,38 @@ foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommand
     }
 }
 
+# Start-Job where a system policy sets ConstrainedLanguage mode: the job
+# runs constrained, in a runspace of its own (a process of its own on
+# Windows: it shares nothing but its arguments and its streams).
+if ($VLFixture.PolicyJobs) {
+    function Start-Job {
+        [CmdletBinding()]
+        param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
+        [void]$VLCalls.Add('Start-Job')
+        $rs = [runspacefactory]::CreateRunspace()
+        $rs.Open()
+        $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
+        $ps = [powershell]::Create()
+        $ps.Runspace = $rs
+        [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
+        $ps.Commands.Clear()
+        $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
+        [void]$ps.AddScript("$ScriptBlock")
+        foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
+        $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
+        Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
+        $job
+    }
+}
+
 if (-not $VLFixture.RealJobs) {
     function Wait-Job {
         [CmdletBinding()]
         param($Job, [int]$Timeout = -1)
+        if ($Job.VLSections) {
+            if ($Job.Async.AsyncWaitHandle.WaitOne(1000 * $Timeout)) { $Job }
+            return
+        }
         if (VLTake $Job.VLJob $Timeout) { $Job }
     }
 
@@ -450,6 +485,11 @@ function New-Object {
     if ($VLFixture.Constrained -and (VLConstrainedRefuses $TypeName)) {
         throw 'Cannot create type. Only core types are supported in this language mode.'
     }
+    # Copies made here: ConstrainedLanguage marks the values it assigns (a
+    # shared one such as $false for the whole process, later runs too), and
+    # the real New-Object takes no marked value from a trusted caller.
+    $TypeName = [string]::new($TypeName.ToCharArray())
+    if ($null -ne $ArgumentList) { $ArgumentList = @(foreach ($a in $ArgumentList) { $a }) }
     switch ($TypeName) {
         'System.Management.EnumerationOptions' {
             return [pscustomobject]@{ Timeout = [TimeSpan]::MaxValue; ReturnImmediately = $true; Rewindable = $true }

@@ -267,6 +267,33 @@ $scenarios = @(
         )
     }
     @{
+        # A Storage Spaces node: each Storage command, and Defender's, returns
+        # its objects and also writes one error (a provider error for one
+        # pool drive).
+        Fixture = @{
+            Classes = @{
+                'Win32_DiskDrive' = (O @{ Model = 'Fallback'; InterfaceType = 'SCSI'; Size = [uint64]1073741824; Status = 'OK'; Index = [uint32]0 })
+                'Win32_LogicalDisk' = (O @{ DeviceID = 'C:'; DriveType = [uint32]3; Size = [uint64]1073741824; FreeSpace = [uint64]536870912 })
+            }
+            Commands = @{
+                'Get-PhysicalDisk' = @(
+                    (O @{ FriendlyName = 'Pool A'; MediaType = 'HDD'; BusType = 'SAS'; Size = [uint64]4000787030016; HealthStatus = 'Healthy'; DeviceId = '0' })
+                    (O @{ FriendlyName = 'Pool B'; MediaType = 'HDD'; BusType = 'SAS'; Size = [uint64]4000787030016; HealthStatus = 'Warning'; DeviceId = '1' }))
+                'Get-Partition' = (O @{ DiskNumber = [uint32]1; DriveLetter = [char]'C' })
+                'Get-Disk' = @((O @{ Number = [uint32]0; BusType = 'SAS' }), (O @{ Number = [uint32]1; BusType = 'SAS' }))
+                'Get-MpComputerStatus' = (O @{ AntivirusEnabled = $true; RealTimeProtectionEnabled = $true; AntivirusSignatureAge = [uint32]2 })
+            }
+            PartialCommands = @('Get-PhysicalDisk', 'Get-Partition', 'Get-Disk', 'Get-MpComputerStatus')
+        }
+        Checks = @(
+            @{ Name = 'drives: Storage commands that return their objects and write an error keep the objects'
+                Expect = [ordered]@{
+                    disks = '[{"model":"Pool A","media":"HDD","bus":"SAS","gb":3726,"health":"Healthy","num":"0"},{"model":"Pool B","media":"HDD","bus":"SAS","gb":3726,"health":"Warning","num":"1"}]'
+                    vols = '[{"l":"C:","gb":1,"free":0.5,"sys":true,"dt":3,"pok":true,"dn":"1","dbus":"SAS"}]' } }
+            @{ Name = 'Defender: a status returned beside an error is kept'; Expect = [ordered]@{ 'm.defOn' = 'true'; 'm.defSigDays' = '2' } }
+        )
+    }
+    @{
         Fixture = @{
             Classes = (Join-Tables @((Battery 50000 0 7), @{ 'Win32_PnPEntity' = @() }))
             FailingClasses = @($tpmClass)
@@ -318,7 +345,13 @@ foreach ($s in $scenarios) {
             if ($c.Contains('Also')) { & $c.Also $run }
         }
     }
+    # Windows 8 and later (CIM) again in ConstrainedLanguage mode.
+    if (-not $s.Fixture.Contains('Cim') -or $s.Fixture.Cim) {
+        $constrained = Invoke-Collector $text (Merge-Fixture $base $s.Fixture) -Constrained
+        $total += $constrained.Seconds
+        Test-Case "scenario ${n}, constrained: the record of the FullLanguage run" { Assert-ConstrainedTwin $run $constrained }
+    }
 }
-Write-Host ("{0} scenarios: {1:N2} s in the script under the mocks" -f $n, $total)
+Write-Host ("{0} scenarios, most also constrained: {1:N2} s in the script under the mocks" -f $n, $total)
 
 Complete-Tests

@@ -35,6 +35,14 @@ Test-Case 'real drive test: the write figure is a whole number of MiB/s' {
     Assert-True ($null -eq $r -or ($r -is [long] -and $r -gt 0)) "diskR is $(Format-Value $r)"
 }
 
+$realConstrained = Invoke-Collector $text (Merge-Fixture $base @{ Drive = 'real' }) -WatchTemp -Constrained
+Test-Case 'drive test in ConstrainedLanguage mode, which refuses its file stream: no figure, no file made' {
+    Assert-WellFormedRun $realConstrained
+    Assert-RecordPaths $realConstrained.Record ([ordered]@{ 'm.diskW' = $null; 'm.diskR' = $null })
+    Assert-Equal 0 $realConstrained.Streams.Count 'streams opened'
+    Assert-Equal '' (@($realConstrained.Created | Where-Object { $_ -like 'vl-speed-*' }) -join ', ') 'drive-test files created'
+}
+
 $noFlush = Invoke-Collector $text (Merge-Fixture $base @{ Drive = 'no-flush' }) -WatchTemp
 Test-Case 'drive test without Flush(bool), as under PowerShell 2.0: Flush() instead, the write figure, the file is deleted' {
     Assert-WellFormedRun $noFlush
@@ -75,6 +83,12 @@ Test-Case 'battery report: written into TEMP as vl-bat-<GUID>.xml, read, and del
     $made = @($bat.Created | Where-Object { $_ -like 'vl-bat-*' })
     Assert-Equal 1 $made.Count "report files created (created: $($bat.Created -join ', '))"
     Assert-True ($made[0] -match '^vl-bat-[0-9a-f]{32}\.xml$') "file name $($made[0]) is not vl-bat-<32 hex digits>.xml"
+}
+
+$batConstrained = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report }) -WatchTemp -Constrained
+Test-Case 'battery report in ConstrainedLanguage mode: made, read and deleted as in FullLanguage' {
+    Assert-ConstrainedTwin $bat $batConstrained
+    Assert-Equal 1 @($batConstrained.Created | Where-Object { $_ -match '^vl-bat-[0-9a-f]{32}\.xml$' }).Count "report files created (created: $($batConstrained.Created -join ', '))"
 }
 
 $batFails = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report; PowercfgFails = $true }) -WatchTemp
