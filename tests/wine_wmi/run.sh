@@ -54,17 +54,22 @@ result() {
 
 # PowerShell's machine-wide lockdown, as an application control policy sets
 # it: every shell in the prefix runs in ConstrainedLanguage mode while the
-# value is there. Set only around the locked route and removed at the start
-# of every run, so that an interrupted run leaves no locked prefix behind.
+# value is there. Set only around the locked route, removed on the way out
+# too and at the start of every run, so that no locked prefix is left behind.
 lockdown_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+locked=off
 lockdown() {
+  locked="$1"
   if [ "$1" = on ]; then
     timeout 120 "$WINELOADER" reg add "$lockdown_key" /v __PSLockdownPolicy /t REG_SZ /d 4 /f </dev/null >/dev/null 2>&1
   else
     timeout 120 "$WINELOADER" reg delete "$lockdown_key" /v __PSLockdownPolicy /f </dev/null >/dev/null 2>&1 || true
   fi
 }
-end_wine() { timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true; }
+end_wine() {
+  if [ "$locked" = on ]; then lockdown off; fi
+  timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
+}
 trap end_wine EXIT
 
 start=$(date +%s)
