@@ -127,34 +127,26 @@ $blocked = @(
     @{ Blocked = 'Win32_VideoController'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw'); M = @() }
     @{ Blocked = 'Win32_QuickFixEngineering'; Keep = @('sys', 'os', 'cpu', 'ram', 'hw', 'gpu', 'disks', 'vols', 'bat', 'sb', 'tpm', 'up'); M = $before }
 )
-foreach ($c in $blocked) {
-    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked) }
-    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 }
-    Test-Case "win11, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
-        Assert-WellFormedRun $run
-        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
-        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
-        $want = ConvertFrom-JsonText (Format-Json $defaults)
-        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
-        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
-        Assert-Json $want $run.Record 'record'
-    }
-}
-
 # The same in ConstrainedLanguage mode where a system policy sets it: the
 # sections run in a job, whose values reach the record as it finished them.
+$routes = @(
+    @{ Name = ''; Change = @{}; Constrained = $false }
+    @{ Name = 'constrained, the sections in a job, '; Change = @{ PolicyJobs = $true }; Constrained = $true }
+)
 foreach ($c in $blocked) {
-    $fx = Merge-Fixture $machines.win11.Fixture @{ Blocked = @($c.Blocked); PolicyJobs = $true }
-    $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 } -Constrained
-    Test-Case "win11, constrained, the sections in a job, $($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
-        Assert-WellFormedRun $run
-        Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
-        Assert-True ($run.Calls -contains 'Start-Job') 'the sections did not run in a job'
-        $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
-        $want = ConvertFrom-JsonText (Format-Json $defaults)
-        foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
-        foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
-        Assert-Json $want $run.Record 'record'
+    foreach ($route in $routes) {
+        $fx = Merge-Fixture $machines.win11.Fixture (@{ Blocked = @($c.Blocked) } + $route.Change)
+        $run = Invoke-Collector $text $fx -Preset @{ vlWait = 2 } -Constrained:$route.Constrained
+        Test-Case "win11, $($route.Name)$($c.Blocked) never returns at all: the record after the wait, with what was read before it" {
+            Assert-WellFormedRun $run
+            Assert-True ($run.Calls -contains "blocked $($c.Blocked)") "the call of $($c.Blocked) was not blocked"
+            Assert-Equal ([int]$route.Constrained) @($run.Calls | Where-Object { $_ -eq 'Start-Job' }).Count 'jobs started'
+            $answering = ConvertFrom-JsonText $machines.win11.Answering.Text
+            $want = ConvertFrom-JsonText (Format-Json $defaults)
+            foreach ($k in $c.Keep) { $want[$k] = $answering[$k] }
+            foreach ($k in $c.M) { $want.m[$k] = $answering.m[$k] }
+            Assert-Json $want $run.Record 'record'
+        }
     }
 }
 
@@ -174,6 +166,19 @@ foreach ($c in $cimStates) {
         $routes = @($c.Run.Calls | Where-Object { $_ -match '^(cim|wmi|blocked) ' } | ForEach-Object { $_.Split(' ')[0] } | Sort-Object -Unique)
         Assert-Equal $c.Route ($routes -join ', ') 'routes of the queries'
     }
+}
+
+# Without CIM's native client in ConstrainedLanguage mode (Wine locked
+# down): the mode refuses the searcher's options, so each query waits
+# without a bound of its own (the job's wait bounds them all where a policy
+# sets the mode); the record is the whole one.
+$wmiConstrained = Invoke-Collector $text (Merge-Fixture $machines.win11.Fixture @{ CimBroken = $true }) -Constrained
+Test-Case 'win11 without CIM''s native client, constrained: WMI for every query, searchers without a time-out, the whole record' {
+    $wmi = @($wmiConstrained.Calls | Where-Object { $_ -like 'wmi *' })
+    Assert-True ($wmi.Count -gt 0) 'no WMI query'
+    Assert-Equal $wmi.Count $wmiConstrained.Unbounded.Count 'queries without a time-out'
+    $wmiConstrained.Unbounded = @()
+    Assert-ConstrainedTwin $cimStates[1].Run $wmiConstrained
 }
 
 Complete-Tests

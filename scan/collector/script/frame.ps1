@@ -16,9 +16,10 @@
 # Output: one line of JSON on standard output and nothing else. Every value
 # that is not wanted is discarded ($null = ..., [void]), the script never calls
 # exit, and errors stay silent. Only PowerShell 2.0 syntax is used; newer
-# commands are called only after a check with Has. Standard error gets one
-# progress line per section; every wait has a time bound (see Left), and the
-# sections run beside the thread that prints the record (see $vlWork).
+# commands are called only after a check with Has; ConstrainedLanguage mode
+# is served too. Standard error gets one progress line per section; every
+# wait has a time bound (see Left), and the sections run beside the thread
+# that prints the record (see $vlWork).
 
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
