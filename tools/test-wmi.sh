@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The collector under a Windows PowerShell in 64-bit Wine, answered by Wine's
-# own WMI (tests/wine_wmi/run.sh says what it checks). Sets up what is
+# own WMI, in FullLanguage and locked down to ConstrainedLanguage mode
+# (tests/wine_wmi/run.sh says what it checks). Sets up what is
 # missing first: packages, the native (build/) and Windows (build-win/)
 # programs, the NuGet packages (PowerShell and its .NET runtime, restored
 # into .tools/wine-wmi/), the thin wminet_utils.dll and the prefix

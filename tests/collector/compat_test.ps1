@@ -1,7 +1,9 @@
 # Static checks of the collector script with PowerShell's own parser: it
 # must run unchanged on Windows PowerShell 2.0 to 5.1, which no machine here
 # has, so constructs of later versions, unguarded newer commands and results
-# that PowerShell 2.0 would not count or index are caught in the text.
+# that PowerShell 2.0 would not count or index are caught in the text. The
+# .NET types and members it uses are asked of Microsoft's reference
+# assemblies by reference_test.ps1.
 using namespace System.Management.Automation.Language
 
 # Written: the build's collector/scan_script.ps1; the rest: the script's

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks one collector record from the Wine prefix against independent facts.
 
-    check_record.py --route NAME --run OUT --facts FACTS.tsv --limit SECONDS
+    check_record.py --route NAME --run OUT --facts FACTS.tsv --limit SECONDS [--constrained]
 
 OUT is run_collector.sh's output stem (OUT.json, OUT.status, OUT.seconds,
 OUT.record_seconds), FACTS.tsv what facts.vbs printed in the same prefix. The record is read
@@ -9,7 +9,9 @@ strictly (one line, strict JSON, the 13 keys), then each fact Wine's WMI or
 this machine gives is compared with the record, never with a value typed in
 here. Fields Wine cannot provide are listed in EXPECTED_ABSENT with their
 reason; one of them filled fails too, so that it gets noticed and moved to
-the checked fields. Prints one line per check; exit status 1 when any fails.
+the checked fields. --constrained: the shell ran in ConstrainedLanguage
+mode, so the members of CONSTRAINED_ABSENT must be absent too. Prints one
+line per check; exit status 1 when any fails.
 """
 
 import argparse
@@ -19,7 +21,7 @@ import os
 import re
 import sys
 
-from checks import MISSING, Checks, gb
+from checks import CONSTRAINED_ABSENT, MISSING, Checks, gb
 
 KEYS = {"sys", "os", "cpu", "ram", "gpu", "disks", "vols", "bat", "sb", "tpm", "up", "m", "hw"}
 
@@ -173,7 +175,7 @@ def check_shape(c, route, run, limit):
     return (record if is_object else None), seconds
 
 
-def check_facts(c, route, record, facts, started):
+def check_facts(c, route, record, facts, started, constrained):
     def one(cls):
         rows = facts.get(cls, [])
         return rows[0] if rows else {}
@@ -279,6 +281,8 @@ def check_facts(c, route, record, facts, started):
 
     ranges = [("ramUsed", 0, 100), ("diskW", 1, 100000), ("diskR", 1, 100000)]
     for key, low, high in ranges:
+        if constrained and f"m.{key}" in CONSTRAINED_ABSENT:
+            continue
         value = m.get(key)
         c.check(f"{route}: m.{key} measured, within {low}..{high}",
                 isinstance(value, int) and not isinstance(value, bool) and low <= value <= high,
@@ -294,8 +298,9 @@ def empty(value, absent):
     return type(value) is type(absent) and value == absent
 
 
-def check_absent(c, route, record):
-    for path, absent, reason in EXPECTED_ABSENT:
+def check_absent(c, route, record, constrained):
+    absent_here = EXPECTED_ABSENT + [(path, MISSING, reason) for path, reason in CONSTRAINED_ABSENT.items() if constrained]
+    for path, absent, reason in absent_here:
         values = member(record, path)
         other = [v for v in values if not empty(v, absent)]
         shown = "absent" if absent is MISSING else json.dumps(absent)
@@ -310,6 +315,7 @@ def main(argv):
     ap.add_argument("--facts", required=True)
     ap.add_argument("--limit", type=float, required=True,
                     help="seconds within which a complete record must be printed")
+    ap.add_argument("--constrained", action="store_true", help="the shell ran in ConstrainedLanguage mode")
     args = ap.parse_args(argv)
 
     c = Checks()
@@ -319,10 +325,10 @@ def main(argv):
         # When the record was written: near enough to when uptime was read.
         started = datetime.datetime.fromtimestamp(os.path.getmtime(args.run + ".json"), datetime.timezone.utc)
         try:
-            check_facts(c, args.route, record, facts, started)
+            check_facts(c, args.route, record, facts, started, args.constrained)
         except (AttributeError, TypeError, KeyError) as e:
             c.check(f"{args.route}: the record's members have the shapes the program reads", False, repr(e))
-        check_absent(c, args.route, record)
+        check_absent(c, args.route, record, args.constrained)
     print(f"{args.route}: collector wall time {seconds:.1f} s")
     return c.finish()
 

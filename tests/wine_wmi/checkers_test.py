@@ -92,7 +92,7 @@ class RecordChecks(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def run_checks(self, output, status="0", seconds="10.0", limit=150):
+    def run_checks(self, output, status="0", seconds="10.0", limit=150, extra=()):
         run = os.path.join(self.folder.name, "run")
         with open(run + ".json", "w", newline="") as f:
             f.write(output)
@@ -104,7 +104,8 @@ class RecordChecks(unittest.TestCase):
             f.write(seconds + "\n")
         printed = io.StringIO()
         with contextlib.redirect_stdout(printed):
-            code = check_record.main(["--route", "r", "--run", run, "--facts", self.facts, "--limit", str(limit)])
+            code = check_record.main(["--route", "r", "--run", run, "--facts", self.facts, "--limit", str(limit),
+                                      *extra])
         return code, [line for line in printed.getvalue().splitlines() if line.startswith("FAIL")]
 
     def test_a_record_that_matches_its_facts_passes(self):
@@ -177,6 +178,29 @@ class RecordChecks(unittest.TestCase):
                 self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
 
 
+    def test_a_constrained_record_lacks_the_drive_test_and_nothing_else(self):
+        def without_drive_test(r):
+            r["m"].pop("diskW")
+            r["m"].pop("diskR")
+        cases = [
+            ("constrained, no drive test", without_drive_test, ["--constrained"], None),
+            ("constrained, a drive figure", lambda r: r["m"].pop("diskR"), ["--constrained"], "m.diskW stays absent"),
+            ("constrained, another figure lost too", lambda r: (without_drive_test(r), r["m"].pop("ramUsed")),
+             ["--constrained"], "m.ramUsed measured"),
+            ("full language, no drive test", without_drive_test, [], "m.diskW measured"),
+        ]
+        for name, change, extra, check in cases:
+            with self.subTest(name):
+                record = good_record(self.threads, self.memory)
+                change(record)
+                code, failed = self.run_checks(json.dumps(record) + "\n", extra=extra)
+                if check is None:
+                    self.assertEqual((code, failed), (0, []))
+                else:
+                    self.assertEqual(code, 1)
+                    self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
+
+
 class HotfixDates(unittest.TestCase):
     def test_day_or_month_first_where_only_one_is_a_date(self):
         cases = [("22/2/2022", datetime.date(2022, 2, 22)), ("2/22/2022", datetime.date(2022, 2, 22)),
@@ -197,7 +221,7 @@ class PayloadComparison(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def compare(self, exe, native):
+    def compare(self, exe, native, extra=()):
         files = []
         for name, payload in (("exe", exe), ("native", native)):
             path = os.path.join(self.folder.name, name)
@@ -207,7 +231,7 @@ class PayloadComparison(unittest.TestCase):
             files.append(path)
         printed = io.StringIO()
         with contextlib.redirect_stdout(printed):
-            compare_payload.main(["--exe-output", files[0], "--native-output", files[1]])
+            compare_payload.main(["--exe-output", files[0], "--native-output", files[1], *extra])
         # The fixture is no full payload: the schema line is not what these
         # cases are about.
         return [line for line in printed.getvalue().splitlines()
@@ -235,6 +259,18 @@ class PayloadComparison(unittest.TestCase):
                 change(native)
                 failed = self.compare(self.payload, native)
                 self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
+
+    def test_constrained_runs_both_lack_the_drive_test(self):
+        def without_drive_test(p):
+            p["m"].pop("diskW")
+            p["m"].pop("diskR")
+            return p
+        locked = without_drive_test(copy.deepcopy(self.payload))
+        self.assertEqual(self.compare(locked, copy.deepcopy(locked), ["--constrained"]), [])
+        one_measured = copy.deepcopy(locked)
+        one_measured["m"]["diskW"] = 129
+        failed = self.compare(locked, one_measured, ["--constrained"])
+        self.assertTrue(any("m.diskW absent from both" in line for line in failed), failed)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,14 @@ import json
 # A member that is not there at all, as distinct from null.
 MISSING = object()
 
+# What a shell in ConstrainedLanguage mode leaves out, in the record and in
+# the payload alike: the drive test writes through a .NET file stream, which
+# that mode refuses to make.
+CONSTRAINED_ABSENT = {
+    "m.diskW": "ConstrainedLanguage refuses New-Object System.IO.FileStream: no drive test",
+    "m.diskR": "ConstrainedLanguage refuses New-Object System.IO.FileStream: no drive test",
+}
+
 
 def gb(value):
     """Bytes as the collector writes gigabytes: 2^30, one decimal, halves to

@@ -2,13 +2,15 @@
 """Compares the payload of the shipped exe's run in the Wine prefix with the
 one the native program builds from a direct collector run there.
 
-    compare_payload.py --exe-output FILE --native-output FILE
+    compare_payload.py --exe-output FILE --native-output FILE [--constrained]
 
 Each output holds a results link. Members that change between two runs by
 their nature are compared by presence and range only: the check code and the
 time (drawn and read anew by each run), the uptime (read at another moment),
 and the health measurements (load, memory use, drive speed, free space).
-Everything else must be equal. Prints one line per check; exit status 1
+Everything else must be equal. --constrained: both runs' shells ran in
+ConstrainedLanguage mode, so the members of CONSTRAINED_ABSENT must be
+absent from both. Prints one line per check; exit status 1
 when any fails.
 """
 
@@ -19,7 +21,7 @@ import os
 import re
 import sys
 
-from checks import Checks, MISSING
+from checks import CONSTRAINED_ABSENT, MISSING, Checks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import payload_schema  # noqa: E402
@@ -94,6 +96,7 @@ def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe-output", required=True)
     ap.add_argument("--native-output", required=True)
+    ap.add_argument("--constrained", action="store_true", help="both shells ran in ConstrainedLanguage mode")
     args = ap.parse_args(argv)
 
     c = Checks()
@@ -110,16 +113,20 @@ def main(argv):
         return "(absent)" if value is MISSING else json.dumps(value)
 
     differing = []
-    for path in sorted(set(exe_members) | set(native_members)):
+    paths = set(exe_members) | set(native_members)
+    for path in sorted(paths | (set(CONSTRAINED_ABSENT) if args.constrained else set())):
         a, b = exe_members.get(path, MISSING), native_members.get(path, MISSING)
         nature = BY_NATURE.get(path.split("#")[0])
-        if nature is not None:
+        if args.constrained and path in CONSTRAINED_ABSENT:
+            c.check(f"exe = native: {path} absent from both ({CONSTRAINED_ABSENT[path]})",
+                    a is MISSING and b is MISSING, f"exe {shown(a)}, native {shown(b)}")
+        elif nature is not None:
             c.check(f"exe = native: {path} (by presence and range)",
                     a is not MISSING and b is not MISSING and nature(a, b),
                     f"exe {shown(a)}, native {shown(b)}")
         elif shown(a) != shown(b):
             differing.append(f"{path}: exe {shown(a)}, native {shown(b)}")
-    c.check(f"exe = native: the other {len(set(exe_members) | set(native_members)) - len(differing)} members",
+    c.check(f"exe = native: the other {len(paths) - len(differing)} members",
             not differing, "; ".join(differing))
     return c.finish()
 

@@ -3,7 +3,9 @@
 # WMI: the collector under the Windows PowerShell on both routes (System.
 # Management and CIM), each record checked against facts read independently
 # in the same prefix, then the shipped 32-bit exe end to end, its payload
-# compared with the native program's from the direct run.
+# compared with the native program's from the direct run. Then the same
+# again with PowerShell locked down machine-wide (ConstrainedLanguage), the
+# locked route: the direct run and the exe.
 #   run.sh WORK NATIVE COLLECTOR_TEXT EXE DLL PACKAGES
 # WORK holds the prefix and every run's files; NATIVE is build/velmora-check,
 # COLLECTOR_TEXT the native build's velmora_collector_text, EXE the shipped
@@ -44,7 +46,30 @@ check() {
   if "$@" | tee -a "$checks"; then return 0; fi
   failed=1
 }
-end_wine() { timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true; }
+# result ok|FAIL TEXT: one check line of the harness's own.
+result() {
+  if [ "$1" = ok ]; then echo "ok    $2"; else echo "FAIL  $2"; failed=1; fi
+  echo "$1 $2" >>"$checks"
+}
+
+# PowerShell's machine-wide lockdown, as an application control policy sets
+# it: every shell in the prefix runs in ConstrainedLanguage mode while the
+# value is there. Set only around the locked route, removed on the way out
+# too and at the start of every run, so that no locked prefix is left behind.
+lockdown_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+locked=off
+lockdown() {
+  locked="$1"
+  if [ "$1" = on ]; then
+    timeout 120 "$WINELOADER" reg add "$lockdown_key" /v __PSLockdownPolicy /t REG_SZ /d 4 /f </dev/null >/dev/null 2>&1
+  else
+    timeout 120 "$WINELOADER" reg delete "$lockdown_key" /v __PSLockdownPolicy /f </dev/null >/dev/null 2>&1 || true
+  fi
+}
+end_wine() {
+  if [ "$locked" = on ]; then lockdown off; fi
+  timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
+}
 trap end_wine EXIT
 
 start=$(date +%s)
@@ -54,6 +79,7 @@ note "prefix ready after $(( $(date +%s) - start )) s"
 # One wineserver for the whole run: Wine's boot time, which the uptime is
 # counted from, is its start.
 "$WINESERVER" -p </dev/null >/dev/null 2>&1
+lockdown off
 
 harness="$WMI_PREFIX/drive_c/velmora-wmi"
 mkdir -p "$harness"
@@ -68,35 +94,62 @@ fi
 "$collector_text" script "$work/scan_script.ps1"
 "$collector_text" shell-arguments >"$work/shell-arguments.txt"
 
+# run_route NAME SHELL LIMIT [--constrained]: the collector under C:\pwsh\SHELL,
+# its record checked.
 run_route() {
-  local route="$1" limit="$2"
-  bash "$here/run_collector.sh" "C:\\pwsh\\$route\\pwsh.exe" "$work/scan_script.ps1" \
+  local route="$1" shell="$2" limit="$3"
+  shift 3
+  bash "$here/run_collector.sh" "C:\\pwsh\\$shell\\pwsh.exe" "$work/scan_script.ps1" \
     "$work/shell-arguments.txt" "$launcher_limit" "$work/$route"
   check python3 "$here/check_record.py" --route "$route" --run "$work/$route" \
-    --facts "$work/facts.tsv" --limit "$limit"
+    --facts "$work/facts.tsv" --limit "$limit" "$@"
 }
 
-run_route wmi "$launcher_limit"
-
-# The shipped exe as a person runs it; it finds the shell through Sysnative.
+# run_exe NAME RECORD [--constrained]: the shipped exe as a person runs it
+# (it finds the shell through Sysnative), its payload compared with the
+# native program's from the direct run's RECORD.
 cp "$exe" "$harness/velmora-check.exe"
-exe_start=$(date +%s)
-exe_status=0
-timeout --kill-after=5 "$launcher_limit" script -qec \
-  "$(printf '%q ' "$WINELOADER" 'C:\velmora-wmi\velmora-check.exe' -yes -no-browser)>$(printf '%q' "$work/exe.out") 2>/dev/null" \
-  /dev/null </dev/null >/dev/null 2>&1 || exe_status=$?
-note "the exe ran $(( $(date +%s) - exe_start )) s"
-if [ "$exe_status" -eq 0 ]; then
-  echo "ok    exe: velmora-check.exe -yes -no-browser ended with status 0" | tee -a "$checks"
+run_exe() {
+  local name="$1" record="$2"
+  shift 2
+  local exe_start exe_status=0
+  exe_start=$(date +%s)
+  timeout --kill-after=5 "$launcher_limit" script -qec \
+    "$(printf '%q ' "$WINELOADER" 'C:\velmora-wmi\velmora-check.exe' -yes -no-browser)>$(printf '%q' "$work/$name.out") 2>/dev/null" \
+    /dev/null </dev/null >/dev/null 2>&1 || exe_status=$?
+  note "$name: the exe ran $(( $(date +%s) - exe_start )) s"
+  if [ "$exe_status" -eq 0 ]; then
+    result ok "$name: velmora-check.exe -yes -no-browser ended with status 0"
+  else
+    result FAIL "$name: velmora-check.exe -yes -no-browser ended with status $exe_status"
+  fi
+  "$native" -yes -no-browser -from-json "$record" >"$work/$name-native.out" 2>&1 || true
+  check python3 "$here/compare_payload.py" --exe-output "$work/$name.out" --native-output "$work/$name-native.out" "$@"
+}
+
+run_route wmi wmi "$launcher_limit"
+run_exe exe "$work/wmi.json"
+
+# The locked route: the System.Management shell, which the exe starts too.
+# First that the lockdown took: a shell reports its language mode.
+locked_start=$(date +%s)
+lockdown on
+printf '%s\n' 'Write-Output $ExecutionContext.SessionState.LanguageMode' >"$work/language_mode.ps1"
+bash "$here/run_collector.sh" 'C:\pwsh\wmi\pwsh.exe' "$work/language_mode.ps1" \
+  "$work/shell-arguments.txt" 60 "$work/language_mode"
+mode=$(tr -d '\r\n' <"$work/language_mode.json" 2>/dev/null || true)
+if [ "$mode" = ConstrainedLanguage ]; then
+  result ok "locked: the shell runs in ConstrainedLanguage mode"
 else
-  echo "FAIL  exe: velmora-check.exe -yes -no-browser ended with status $exe_status" | tee -a "$checks"
-  failed=1
+  result FAIL "locked: the shell runs in ConstrainedLanguage mode: it reports '${mode:-nothing}'"
 fi
-"$native" -yes -no-browser -from-json "$work/wmi.json" >"$work/native.out" 2>&1 || true
-check python3 "$here/compare_payload.py" --exe-output "$work/exe.out" --native-output "$work/native.out"
+run_route locked wmi "$launcher_limit" --constrained
+run_exe locked-exe "$work/locked.json" --constrained
+lockdown off
+note "the locked route took $(( $(date +%s) - locked_start )) s"
 
 # Last: a shell that hangs here is ended with the prefix's wineserver.
-run_route cim "$cim_limit"
+run_route cim cim "$cim_limit"
 
 echo "wine-wmi: $(grep -c '^ok ' "$checks") passed, $(grep -c '^FAIL ' "$checks") failed"
 exit "$failed"
