@@ -86,18 +86,19 @@ Test-Case 'every source failing: empty values by the conventions' { Assert-Json 
 # Where a session is switched by hand, no job can start and the sections
 # run inline; where a system policy sets the mode, they run in a job.
 $twins = @(
-    @{ Name = 'Windows 11 laptop'; Fixture = (Read-Fixture 'win11_laptop'); Full = $w11; Route = 'inline' }
-    @{ Name = 'every source failing'; Fixture = (Read-Fixture 'all_fail'); Full = $fail; Route = 'inline' }
-    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = $true }); Full = $w11; Route = 'in a job' }
-    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = 'fails' }); Full = $w11; Route = 'inline after a job that failed' }
+    @{ Name = 'Windows 11 laptop'; Fixture = (Read-Fixture 'win11_laptop'); Full = $w11; Route = 'inline'; Jobs = '' }
+    @{ Name = 'every source failing'; Fixture = (Read-Fixture 'all_fail'); Full = $fail; Route = 'inline'; Jobs = '' }
+    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = $true }); Full = $w11
+        Route = 'in a job'; Jobs = 'Start-Job' }
+    @{ Name = 'Windows 11 laptop'; Fixture = (Merge-Fixture (Read-Fixture 'win11_laptop') @{ PolicyJobs = 'fails' }); Full = $w11
+        Route = 'inline after a job that failed'; Jobs = 'Start-Job (fails)' }
 )
 foreach ($twin in $twins) {
     $run = Invoke-Collector $text $twin.Fixture -Constrained
     Write-Host ("{0}, constrained, the sections {1}: the script took {2:N2} s under the mocks" -f $twin.Name, $twin.Route, $run.Seconds)
     Test-Case "$($twin.Name), constrained, the sections $($twin.Route): the record of the FullLanguage run, without progress lines" {
-        $jobs = @($run.Calls | Where-Object { $_ -eq 'Start-Job' }).Count
-        Assert-Equal $(if ($twin.Route -eq 'inline') { 0 } else { 1 }) $jobs 'jobs started'
-        $run.Calls = @($run.Calls | Where-Object { $_ -ne 'Start-Job' })
+        Assert-Equal $twin.Jobs (@($run.Calls | Where-Object { $_ -like 'Start-Job*' }) -join ', ') 'jobs started'
+        $run.Calls = @($run.Calls | Where-Object { $_ -notlike 'Start-Job*' })
         Assert-ConstrainedTwin $twin.Full $run
     }
 }

@@ -208,34 +208,26 @@ function Test-Path {
     Microsoft.PowerShell.Management\Test-Path @PSBoundParameters
 }
 
-# What a searcher's Get() gives: a collection that the shell enumerates,
-# the query running as enumeration starts; its own methods are not core
-# types' to ConstrainedLanguage, as System.Management's are not.
-class VLRows : System.Collections.IEnumerable {
-    [scriptblock]$Query
-    VLRows([scriptblock]$Query) { $this.Query = $Query }
-    [System.Collections.IEnumerator] GetEnumerator() { return ([object[]]@(& $this.Query)).GetEnumerator() }
-}
-
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
 # below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
-# The query waits at most the options' Timeout and throws when the source
-# fails.
+# Get() waits at most the options' Timeout and throws when the source fails
+# (Windows: as the answer is enumerated, in the same statement). Its answer,
+# a list, is enumerated by the shell; ConstrainedLanguage refuses the
+# list's own methods, as it refuses those of System.Management's answer.
 function VLSearcher($Scope, $Query, $Options) {
     $searcher = [pscustomobject]@{ Scope = "$Scope"; Query = "$Query"; Options = $Options }
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
-        $s = $this
-        [VLRows]::new({
-            if ($s.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($s.Query)" }
-            $class = $matches[1]; $filter = $matches[2]
-            $ns = $s.Scope -replace '^\\\\\.\\', ''
-            if ($ns -eq 'root\cimv2') { $ns = '' }
-            $timeout = 0
-            if ($null -ne $s.Options -and $s.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $s.Options.Timeout.TotalSeconds }
-            $r = VLQuery 'wmi' $class $ns $filter $timeout
-            if (-not $r.Ok) { throw "Invalid class $class" }
-            $r.Items
-        }.GetNewClosure())
+        if ($this.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($this.Query)" }
+        $class = $matches[1]; $filter = $matches[2]
+        $ns = $this.Scope -replace '^\\\\\.\\', ''
+        if ($ns -eq 'root\cimv2') { $ns = '' }
+        $timeout = 0
+        if ($null -ne $this.Options -and $this.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $this.Options.Timeout.TotalSeconds }
+        $r = VLQuery 'wmi' $class $ns $filter $timeout
+        if (-not $r.Ok) { throw "Invalid class $class" }
+        $rows = [System.Collections.ArrayList]::new()
+        foreach ($i in $r.Items) { [void]$rows.Add($i) }
+        , $rows
     }
     $searcher
 }
@@ -366,11 +358,12 @@ if ($VLFixture.PolicyJobs) {
     function Start-Job {
         [CmdletBinding()]
         param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
-        [void]$VLCalls.Add('Start-Job')
-        if ($VLFixture.PolicyJobs -eq 'fails') {
+        if ("$($VLFixture.PolicyJobs)" -eq 'fails') {
             # A job whose shell could not start: it fails at once, with nothing.
+            [void]$VLCalls.Add('Start-Job (fails)')
             return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
         }
+        [void]$VLCalls.Add('Start-Job')
         $rs = [runspacefactory]::CreateRunspace()
         $rs.Open()
         $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
