@@ -34,6 +34,8 @@ public:
         return progId_.empty() ? namesInternetExplorer(httpsCommand()) : isIEProgID(progId_);
     }
 
+    // The path at the start of the ProgId's open command, else of the https
+    // open command, when it is an existing file and not Internet Explorer.
     std::string program(const FileExistsFn& exists) {
         std::string found;
         if (!progId_.empty()) found = launchable(openCommand(progId_), exists);
@@ -68,10 +70,6 @@ std::string openCommandKey(const std::string& name) {
 }
 
 bool defaultBrowserIsIE(const RegQueryFn& query) { return HttpsChoice(query).isIE(); }
-
-std::string choiceProgram(const RegQueryFn& query, const FileExistsFn& exists) {
-    return HttpsChoice(query).program(exists);
-}
 
 std::string findModernBrowser(const RegQueryFn& query, const FileExistsFn& exists) {
     for (const char* browser : {"chrome.exe", "msedge.exe", "firefox.exe"}) {

@@ -43,11 +43,6 @@ struct Launch {
     std::vector<std::string> args;
 };
 
-// The program of the user's https choice: the path at the start of the
-// ProgId's open command, else of the https open command (commandProgram),
-// when it is an existing file and not Internet Explorer. Empty otherwise.
-std::string choiceProgram(const RegQueryFn& query, const FileExistsFn& exists);
-
 // The default URL handler through rundll32 for a link it can carry. A longer
 // link goes straight to the program of the user's choice, else to a modern
 // browser; errNoBrowserForLongLink() when there is neither. When the default
