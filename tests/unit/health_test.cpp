@@ -1,5 +1,6 @@
 #include "scan/payload/health.h"
 #include "scan/payload/payload_members.h"
+#include "tests/support/payload_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(BuildMTest, EachFigureKeepsItsDeclaredBounds) {
     forEachMember<M>([&](auto m) {
         if constexpr (std::is_same_v<decltype(m.raw), std::optional<double> rawM::* const>) {
             const double min = *m.rule.min;
-            const double max = m.rule.maxYearsAhead ? year + *m.rule.maxYearsAhead : *m.rule.max;
+            const double max = testing::highest(m.rule, year);
             const struct {
                 double value;
                 std::optional<int> expected;
