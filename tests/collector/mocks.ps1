@@ -209,7 +209,8 @@ function Test-Path {
 }
 
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
-# below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
+# below: "SELECT * FROM Class [WHERE filter]" in the scope of a namespace of
+# this computer (a scope naming a computer finds no class here).
 # Get() waits at most the options' Timeout and throws when the source fails
 # (Windows: as the answer is enumerated, in the same statement). Its answer,
 # a list, is enumerated by the shell; ConstrainedLanguage refuses the
@@ -219,7 +220,7 @@ function VLSearcher($Scope, $Query, $Options) {
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
         if ($this.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($this.Query)" }
         $class = $matches[1]; $filter = $matches[2]
-        $ns = $this.Scope -replace '^\\\\\.\\', ''
+        $ns = $this.Scope
         if ($ns -eq 'root\cimv2') { $ns = '' }
         $timeout = 0
         if ($null -ne $this.Options -and $this.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $this.Options.Timeout.TotalSeconds }
