@@ -8,6 +8,10 @@
 #   Calls     one line per query or command call
 #   Sleeps    the milliseconds of each Start-Sleep (nothing really waits)
 #   Powercfg  "file|arguments" of each powercfg.exe run
+#   Launches  each process start the script asked for, as "cmdlet: program
+#             arguments -Switch value ...": for Start-Process what it was
+#             given; for Start-Job the command line of the shell Windows
+#             PowerShell starts for a job
 #   Streams   the arguments of each drive-test file stream, joined by |
 #   Clock     seconds on the stand-in clock: nothing really waits, but
 #             sleeps and sources that do not answer move it on; Get-Date
@@ -63,7 +67,7 @@ if ($vlTest) {
     $global:VLLog = [hashtable]::Synchronized(@{})
 }
 # (A job's runspace loads these stand-ins again: it keeps the log.)
-foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
+foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Launches', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
     if (-not $VLLog.ContainsKey($name)) { $VLLog[$name] = New-Object System.Collections.ArrayList }
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
@@ -352,6 +356,19 @@ foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommand
     }
 }
 
+# The switches a start was asked with, as "-Name value" ("-Name" for a
+# switch that is on), after its program and arguments.
+function VLLaunch([string]$Cmdlet, [string]$CommandLine, [System.Collections.IDictionary]$Bound, [string[]]$Skip) {
+    $parts = @($CommandLine)
+    foreach ($k in $Bound.Keys) {
+        if ($Skip -contains $k) { continue }
+        $v = $Bound[$k]
+        if ($v -is [System.Management.Automation.SwitchParameter]) { if ($v) { $parts += "-$k" } }
+        else { $parts += "-$k $v" }
+    }
+    [void]$VLLaunches.Add("${Cmdlet}: " + ($parts -join ' '))
+}
+
 # Start-Job where a system policy sets ConstrainedLanguage mode: the job
 # runs constrained, in a runspace of its own (a process of its own on
 # Windows: it shares nothing but its arguments and its streams).
@@ -437,16 +454,25 @@ function Start-Sleep {
 }
 
 # powercfg.exe as Start-Process starts it: the fixture's report is written
-# to the quoted path after /output; Wait-Process takes the time the fixture
+# to the quoted path after /output, and powercfg.exe's message to the file
+# its standard output goes to; Wait-Process takes the time the fixture
 # gives it, up to its bound; Stop-Process ends it. Handle, HasExited and
-# ExitCode are read as from a process object.
+# ExitCode are read as from a process object. A start that would open a
+# window or write to this shell's standard output is refused.
 function Start-Process {
     [CmdletBinding()]
-    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow)
+    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow,
+        [string]$RedirectStandardOutput, [string]$RedirectStandardError, [string]$RedirectStandardInput)
     $arguments = $ArgumentList -join ' '
+    VLLaunch 'Start-Process' ("$FilePath $arguments".Trim()) $PSBoundParameters @('FilePath', 'ArgumentList')
     [void]$VLPowercfg.Add(('{0}|{1}' -f $FilePath, $arguments))
     VLStart 'powercfg.exe'
-    if ($NoNewWindow -or $WindowStyle -ne 'Hidden') { throw 'powercfg.exe would show a window or write to the console' }
+    # (Windows PowerShell refuses -NoNewWindow with -WindowStyle; without
+    # -NoNewWindow the program gets a console window of its own.)
+    if ($NoNewWindow -and $WindowStyle) { throw 'Parameters "-NoNewWindow" and "-WindowStyle" cannot be specified at the same time.' }
+    if (-not $NoNewWindow) { throw 'powercfg.exe would open a window of its own' }
+    if (-not $RedirectStandardOutput) { throw "powercfg.exe would write to this shell's standard output" }
+    [System.IO.File]::WriteAllText($RedirectStandardOutput, "Battery life report saved to file path $arguments.`r`n")
     if ($arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
         [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
     }
