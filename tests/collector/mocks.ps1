@@ -369,33 +369,43 @@ function VLLaunch([string]$Cmdlet, [string]$CommandLine, [System.Collections.IDi
     [void]$VLLaunches.Add("${Cmdlet}: " + ($parts -join ' '))
 }
 
-# Start-Job where a system policy sets ConstrainedLanguage mode: the job
-# runs constrained, in a runspace of its own (a process of its own on
-# Windows: it shares nothing but its arguments and its streams).
-if ($VLFixture.PolicyJobs) {
-    function Start-Job {
-        [CmdletBinding()]
-        param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
-        if ("$($VLFixture.PolicyJobs)" -eq 'fails') {
-            # A job whose shell could not start: it fails at once, with nothing.
-            [void]$VLCalls.Add('Start-Job (fails)')
-            return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
-        }
-        [void]$VLCalls.Add('Start-Job')
-        $rs = [runspacefactory]::CreateRunspace()
-        $rs.Open()
-        $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
-        $ps = [powershell]::Create()
-        $ps.Runspace = $rs
-        [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
-        $ps.Commands.Clear()
-        $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
-        [void]$ps.AddScript("$ScriptBlock")
-        foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
-        $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
-        Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
-        $job
+# Start-Job. Windows PowerShell runs a job in a shell process of its own,
+# "powershell.exe -s -NoLogo -NoProfile", with an initialization script
+# added as -EncodedCommand (the script block and its arguments go through
+# the process's pipes): that command line is logged. Where a system policy
+# sets ConstrainedLanguage mode (PolicyJobs), the job runs constrained, in a
+# runspace of its own (a process of its own on Windows: it shares nothing
+# but its arguments and its streams); in a session switched to the mode by
+# hand, no job can start.
+function Start-Job {
+    [CmdletBinding()]
+    param([scriptblock]$ScriptBlock, [scriptblock]$InitializationScript, [object[]]$ArgumentList)
+    $line = 'powershell.exe -s -NoLogo -NoProfile'
+    if ($InitializationScript) { $line += ' -EncodedCommand ' + [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes("$InitializationScript")) }
+    VLLaunch 'Start-Job' $line $PSBoundParameters @('ScriptBlock', 'InitializationScript', 'ArgumentList', 'ErrorAction')
+    if (-not $VLFixture.PolicyJobs) {
+        throw 'Cannot start job. The language mode for this session is incompatible with the system-wide language mode.'
     }
+    if ("$($VLFixture.PolicyJobs)" -eq 'fails') {
+        # A job whose shell could not start: it fails at once, with nothing.
+        [void]$VLCalls.Add('Start-Job (fails)')
+        return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
+    }
+    [void]$VLCalls.Add('Start-Job')
+    $rs = [runspacefactory]::CreateRunspace()
+    $rs.Open()
+    $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
+    $ps = [powershell]::Create()
+    $ps.Runspace = $rs
+    [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
+    $ps.Commands.Clear()
+    $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
+    if ($InitializationScript) { [void]$ps.AddScript("$InitializationScript").Invoke(); $ps.Commands.Clear() }
+    [void]$ps.AddScript("$ScriptBlock")
+    foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
+    $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
+    Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
+    $job
 }
 
 if (-not $VLFixture.RealJobs) {
