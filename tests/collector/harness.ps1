@@ -261,9 +261,8 @@ function Get-TempRoot {
 $script:VLTempRoot = Get-TempRoot
 
 # Runs the collector script for one fixture in a fresh runspace, the way the
-# launcher's shell command does ("Invoke-Expression $env:VL_SCAN_SCRIPT" at
-# the top level), with the stand-ins handed to it in the test-only preset
-# vlTest. Returns what it printed (standard output, and the lines it wrote
+# launcher's shell runs it (its text as one input at the top level), with
+# the stand-ins handed to it in the test-only preset vlTest. Returns what it printed (standard output, and the lines it wrote
 # to standard error) and what the stand-ins saw. $Preset sets script
 # variables first: vlBudget, vlLimit and vlWait, the script's time bounds.
 # Sources that never return are released once the record is out.
@@ -283,7 +282,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
     $before = @(Get-Runspace | ForEach-Object { $_.Id })
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
-    $saved = @{ TEMP = $env:TEMP; SystemDrive = $env:SystemDrive; VL_SCAN_SCRIPT = $env:VL_SCAN_SCRIPT }
+    $saved = @{ TEMP = $env:TEMP; SystemDrive = $env:SystemDrive }
     $rs = [runspacefactory]::CreateRunspace()
     $watcher = $null
     $watchId = 'vl-watch-' + [guid]::NewGuid().ToString('N')
@@ -308,8 +307,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
 
         $env:TEMP = $temp
         $env:SystemDrive = $fx.SystemDrive
-        $env:VL_SCAN_SCRIPT = $ScriptText
-        [void]$ps.AddScript('Invoke-Expression $env:VL_SCAN_SCRIPT', $false)
+        [void]$ps.AddScript($ScriptText, $false)
         $watch = [System.Diagnostics.Stopwatch]::StartNew()
         $stderr = New-Object System.IO.StringWriter
         $savedError = [Console]::Error
@@ -348,6 +346,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Calls = @($log.Calls)
             Sleeps = @($log.Sleeps)
             Powercfg = @($log.Powercfg)
+            Launches = @($log.Launches)
             Streams = @($log.Streams)
             Seconds = $watch.Elapsed.TotalSeconds
             Errors = $errors
