@@ -106,6 +106,10 @@ TEST(TrimCollectorOutputTest, FromTheFirstBraceAfterTrimming) {
         {"", ""},
         {" \r\n\t", ""},
         {"x{", "{"},
+        // Prompts a console host writes before the record, on its line or
+        // on lines of their own, are dropped with everything before it.
+        {"PS C:\\Users\\x> >> >> {\"a\":1}\r\n", "{\"a\":1}"},
+        {"PS C:\\Users\\x> \r\n>> \r\n{\"a\":1}\r\n", "{\"a\":1}"},
     };
     for (const auto& c : cases) EXPECT_EQ(trimCollectorOutput(c.output), c.expected) << c.output;
 }
@@ -123,6 +127,8 @@ TEST(HoldsCompleteRecordLineTest, OneWholeRecordLineLast) {
         {"\r\n\r\n  {\"a\":1}  \r\n", true},
         {"{\"a\":1} \r\n  ", true},
         {"WARNING: slow\r\n{\"a\":{\"b\":[]}}\r\n", true},
+        // A console host's prompts on lines of their own before the record.
+        {"PS C:\\Users\\x> \r\n>> \r\n{\"a\":1}\r\n", true},
         // No line end yet: the shell may still be writing the line.
         {"{\"a\":1}", false},
         {"{\"a\":1}\r", false},
