@@ -6,6 +6,17 @@
 #   cmake -DINPUTS=a.ps1|b.ps1 -DOUTPUT=... -P script_text.cmake
 # Lines are handled one by one, so a text that spans lines would be
 # changed: here-strings and block comments are refused.
+#
+# The shell reads the text from standard input as if it were typed: it runs
+# each line that is a whole statement at once, and once a line leaves a
+# statement open it gathers lines until an empty one, then runs what it
+# gathered (an open statement at the end of the input never runs). So the
+# body goes inside "& {" ... "}" followed by an empty line: one statement,
+# run whole, with no empty line inside (the stripping leaves none; a string
+# that spans lines would lose its empty lines, and the collector tests
+# refuse one). The shell decodes its input in the console's code page and
+# completes a line holding a tab as the Tab key would, so the text is
+# printable ASCII and line feeds only.
 string(REPLACE "|" ";" inputs "${INPUTS}")
 set(text "")
 foreach(input IN LISTS inputs)
@@ -22,6 +33,13 @@ string(REGEX REPLACE "\n[ \t]+" "\n" body "\n${body}")
 string(REGEX REPLACE "\n#[^\n]*" "" body "${body}")
 string(REGEX REPLACE "\n\n+" "\n" body "${body}")
 string(REGEX REPLACE "^\n" "" body "${body}")
-file(WRITE ${OUTPUT}.tmp "${header}${body}")
+if(NOT body MATCHES "\n$")
+  string(APPEND body "\n")
+endif()
+set(text "${header}& {\n${body}}\n\n")
+if(text MATCHES "[^ -~\n]")
+  message(FATAL_ERROR "the collector script holds a character other than printable ASCII and line feeds (a tab, a carriage return or a non-ASCII letter)")
+endif()
+file(WRITE ${OUTPUT}.tmp "${text}")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "scan/common/base64.h"
 #include "scan/common/hex.h"
 #include "scan/common/text.h"
-#include "scan/platform/utf16.h"
 
 namespace velmora {
 namespace {
@@ -22,20 +20,8 @@ std::string_view envName(std::string_view entry) {
 
 }  // namespace
 
-std::string encodePS(std::string_view command) {
-    const std::u16string units = utf8ToUtf16(command);
-    std::string bytes;
-    bytes.reserve(units.size() * 2);
-    for (const char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return base64Std(bytes);
-}
-
 std::vector<std::string> shellArguments() {
-    return {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
-            "-EncodedCommand", encodePS(kShellCommand)};
+    return {"-NoProfile", "-NonInteractive", "-Command", "-"};
 }
 
 std::vector<std::string> powershellCandidates(std::string_view root) {
@@ -46,17 +32,19 @@ std::vector<std::string> powershellCandidates(std::string_view root) {
     return {base + "\\Sysnative" + tail, base + "\\System32" + tail};
 }
 
-std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
-                                          std::string_view script,
-                                          std::string_view systemRoot) {
-    std::vector<std::string> all(inherited);
-    all.push_back(std::string(kScriptVariable) + "=" + std::string(script));
+std::string shellCommandName(std::string_view program, std::string_view root) {
+    const std::vector<std::string> candidates = powershellCandidates(root);
+    if (!candidates.empty() && program == candidates.front()) return candidates.back();
+    return std::string(program);
+}
 
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
+                                          std::string_view systemRoot) {
     // Walk from the end so that the last entry of each name is the one kept.
     std::vector<std::string> kept;
     std::set<std::string> seen;
     bool haveSystemRoot = false;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
         const std::string name = toUpperSimple(envName(*it));
         if (!seen.insert(name).second) continue;
         if (name == "SYSTEMROOT") haveSystemRoot = true;

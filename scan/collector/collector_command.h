@@ -9,18 +9,12 @@
 
 namespace velmora {
 
-// The short command on the shell's command line; the script itself travels
-// in the environment variable it names.
-inline constexpr std::string_view kShellCommand = "Invoke-Expression $env:VL_SCAN_SCRIPT";
-inline constexpr std::string_view kScriptVariable = "VL_SCAN_SCRIPT";
 inline constexpr std::string_view kShellName = "powershell.exe";
 
-// The command as "-EncodedCommand" takes it: UTF-16LE bytes in padded
-// standard Base64.
-std::string encodePS(std::string_view command);
-
-// "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
-// "-EncodedCommand", encodePS(kShellCommand).
+// "-NoProfile", "-NonInteractive", "-Command", "-": the shell reads its
+// commands from standard input, where the launcher writes the script. The
+// command line carries no code, no encoded text and no policy override:
+// security software stops a shell started that way before it reads a line.
 std::vector<std::string> shellArguments();
 
 // The shell files to try under the Windows folder `root`, in order
@@ -28,12 +22,16 @@ std::vector<std::string> shellArguments();
 // Empty when root is empty.
 std::vector<std::string> powershellCandidates(std::string_view root);
 
+// The first word of the shell's command line: the System32 path for the
+// Sysnative candidate under root (the path the 64-bit shell knows itself
+// by; an alias on a command line reads as evasion), else program itself.
+std::string shellCommandName(std::string_view program, std::string_view root);
+
 // The environment the shell gets: `inherited` ("NAME=value" entries) in its
-// order with "VL_SCAN_SCRIPT=<script>" appended; names compare without
-// regard to case and the last entry of a name wins, in its place. A
-// SYSTEMROOT entry with `systemRoot` is added last when none is left.
+// order; names compare without regard to case and the last entry of a name
+// wins, in its place. A SYSTEMROOT entry with `systemRoot` is added last
+// when none is left.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
-                                          std::string_view script,
                                           std::string_view systemRoot);
 
 // "exit status 2"; from 65536 up in hexadecimal, as "exit status 0xc0000005".

@@ -9,10 +9,18 @@
 
 namespace velmora {
 
-std::string powershellPath() {
+namespace {
+
+std::string windowsRoot() {
     std::string root = getEnv("SystemRoot");
     if (root.empty()) root = getEnv("windir");
-    for (const auto& candidate : powershellCandidates(root))
+    return root;
+}
+
+}  // namespace
+
+std::string powershellPath() {
+    for (const auto& candidate : powershellCandidates(windowsRoot()))
         if (pathExists(candidate)) return candidate;
     return std::string(kShellName);
 }
@@ -27,8 +35,12 @@ Result<std::string> runCollectorWithin(std::chrono::milliseconds limit,
 
     ProcessRequest request;
     request.program = powershellPath();
+    request.commandName = shellCommandName(request.program, windowsRoot());
     request.args = shellArguments();
-    request.environment = childEnvironment(currentEnvironment(), scanScript, getEnv("SYSTEMROOT"));
+    request.environment = childEnvironment(currentEnvironment(), getEnv("SYSTEMROOT"));
+    // The shell reads the script from standard input as it reads typed
+    // lines; the script's layout makes it one statement.
+    request.input = std::string(scanScript);
     request.captureOutput = true;
     request.onErrorLine = onErrorLine;
     request.outputComplete = holdsCompleteRecordLine;

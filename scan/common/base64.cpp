@@ -1,12 +1,13 @@
 #include "scan/common/base64.h"
 
 namespace velmora {
-namespace {
 
-std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
+std::string base64Url(std::string_view bytes) {
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     const std::size_t whole = bytes.size() / 3;
     const std::size_t rest = bytes.size() % 3;
-    std::string out(whole * 4 + (rest == 0 ? 0 : pad ? 4 : rest + 1), '=');
+    std::string out(whole * 4 + (rest == 0 ? 0 : rest + 1), '\0');
     const auto byte = [&](std::size_t k) {
         return static_cast<unsigned>(static_cast<unsigned char>(bytes[k]));
     };
@@ -26,20 +27,6 @@ std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
         if (rest == 2) o[2] = alphabet[v >> 6 & 63];
     }
     return out;
-}
-
-}  // namespace
-
-std::string base64Std(std::string_view bytes) {
-    return encode(bytes,
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
-                  true);
-}
-
-std::string base64Url(std::string_view bytes) {
-    return encode(bytes,
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_",
-                  false);
 }
 
 }  // namespace velmora

@@ -5,9 +5,6 @@
 
 namespace velmora {
 
-// Standard alphabet, padded with "=".
-std::string base64Std(std::string_view bytes);
-
 // URL-safe alphabet ("-" and "_"), no padding.
 std::string base64Url(std::string_view bytes);
 

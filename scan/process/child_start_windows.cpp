@@ -173,7 +173,8 @@ Result<StartedChild> startChild(const ProcessRequest& request, bool waited) {
     if (request.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
 
     const std::wstring app = wide(path.value());
-    std::wstring cmd = wide(windowsCommandLine(path.value(), request.args));
+    std::wstring cmd = wide(windowsCommandLine(
+        request.commandName.empty() ? path.value() : request.commandName, request.args));
     PROCESS_INFORMATION pi{};
     const auto create = [&](DWORD extra) {
         return CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, waited ? TRUE : FALSE,

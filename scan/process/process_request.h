@@ -16,6 +16,9 @@ namespace velmora {
 struct ProcessRequest {
     // A path, or a bare name looked up in the folders of PATH (findProgram).
     std::string program;
+    // The first word of the command line; empty: the program's path as
+    // found.
+    std::string commandName;
     std::vector<std::string> args;
     // "NAME=value" entries handed over in this order; absent: inherited.
     std::optional<std::vector<std::string>> environment;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,22 +10,10 @@
 namespace velmora {
 namespace {
 
-constexpr char kEncodedShellCommand[] =
-    "SQBuAHYAbwBrAGUALQBFAHgAcAByAGUAcwBzAGkAbwBuACAAJABlAG4AdgA6AFYATABfAFMAQwBBAE4AXwBTAEMA"
-    "UgBJAFAAVAA=";
-
-TEST(EncodePSTest, Utf16LittleEndianInPaddedBase64) {
-    EXPECT_EQ(encodePS(kShellCommand), kEncodedShellCommand);
-    EXPECT_EQ(encodePS(kShellCommand).size(), 100u);
-    EXPECT_EQ(encodePS(""), "");
-    // U+00E9 is one unit; U+1F600 a surrogate pair, each unit low byte first.
-    EXPECT_EQ(encodePS("\xc3\xa9\xf0\x9f\x98\x80"), "6QA92ADe");
-}
-
-TEST(ShellArgumentsTest, SixFixedArgumentsEndingInTheEncodedCommand) {
+TEST(ShellArgumentsTest, TheShellReadsItsCommandsFromStandardInput) {
+    // "-" must be the last argument: the shell refuses anything after it.
     EXPECT_EQ(shellArguments(),
-              (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                                        "Bypass", "-EncodedCommand", kEncodedShellCommand}));
+              (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", "-"}));
 }
 
 TEST(PowershellCandidatesTest, SysnativeThenSystem32UnderTheRoot) {
@@ -38,50 +25,60 @@ TEST(PowershellCandidatesTest, SysnativeThenSystem32UnderTheRoot) {
     EXPECT_TRUE(powershellCandidates("").empty());
 }
 
-std::vector<std::string> namesLike(const std::vector<std::string>& env, const std::string& upper) {
-    std::vector<std::string> hits;
-    for (const auto& e : env) {
-        std::string name = e.substr(0, e.find('=', 1));
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name == upper) hits.push_back(e);
-    }
-    return hits;
+TEST(ShellCommandNameTest, TheSystem32PathStandsForTheSysnativeAlias) {
+    struct Case {
+        const char* program;
+        const char* root;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\Windows\\Sysnative\\WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Windows",
+         "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"},
+        {"C:\\Windows\\Sysnative\\WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Windows\\",
+         "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"},
+        {"C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Windows",
+         "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"},
+        // The bare name, and a path under another root, stay as they are.
+        {"powershell.exe", "C:\\Windows", "powershell.exe"},
+        {"powershell.exe", "", "powershell.exe"},
+        {"D:\\Win\\Sysnative\\WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Windows",
+         "D:\\Win\\Sysnative\\WindowsPowerShell\\v1.0\\powershell.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shellCommandName(c.program, c.root), c.expected) << c.program << " " << c.root;
 }
 
-TEST(ChildEnvironmentTest, ScriptAppendedAndInheritedCopyDropped) {
+TEST(ChildEnvironmentTest, InheritedInOrderAndLastEntryOfANameWinsInItsPlace) {
     const std::vector<std::string> inherited = {"=C:=C:\\work", "PATH=C:\\bin",
-                                                "vl_scan_script=stale", "SystemRoot=C:\\Windows",
-                                                "TEMP=C:\\t"};
-    const auto env = childEnvironment(inherited, "the script", "C:\\Other");
-    EXPECT_EQ(env, (std::vector<std::string>{"=C:=C:\\work", "PATH=C:\\bin",
-                                             "SystemRoot=C:\\Windows", "TEMP=C:\\t",
-                                             "VL_SCAN_SCRIPT=the script"}));
-}
-
-TEST(ChildEnvironmentTest, LastEntryOfANameWinsInItsPlace) {
-    const auto env = childEnvironment({"A=1", "B=2", "a=3", "SYSTEMROOT=C:\\W"}, "s", "C:\\W");
-    EXPECT_EQ(env, (std::vector<std::string>{"B=2", "a=3", "SYSTEMROOT=C:\\W", "VL_SCAN_SCRIPT=s"}));
+                                                "SystemRoot=C:\\Windows", "TEMP=C:\\t"};
+    EXPECT_EQ(childEnvironment(inherited, "C:\\Other"), inherited);
+    EXPECT_EQ(childEnvironment({"A=1", "B=2", "a=3", "SYSTEMROOT=C:\\W"}, "C:\\W"),
+              (std::vector<std::string>{"B=2", "a=3", "SYSTEMROOT=C:\\W"}));
 }
 
 TEST(ChildEnvironmentTest, SystemRootAddedWhenMissing) {
-    const auto env = childEnvironment({"PATH=C:\\bin"}, "s", "C:\\Windows");
-    EXPECT_EQ(env, (std::vector<std::string>{"PATH=C:\\bin", "VL_SCAN_SCRIPT=s",
-                                             "SYSTEMROOT=C:\\Windows"}));
-    EXPECT_EQ(namesLike(childEnvironment({}, "s", "C:\\Windows"), "SYSTEMROOT").size(), 1u);
+    EXPECT_EQ(childEnvironment({"PATH=C:\\bin"}, "C:\\Windows"),
+              (std::vector<std::string>{"PATH=C:\\bin", "SYSTEMROOT=C:\\Windows"}));
+    EXPECT_EQ(childEnvironment({}, "C:\\Windows"),
+              (std::vector<std::string>{"SYSTEMROOT=C:\\Windows"}));
 }
 
-TEST(ChildEnvironmentTest, ScriptTravelsByteForByte) {
-    const std::string script = "# a=b\r\nWrite-Output '{\"x\":1}'\n\t$env:TEMP\n";
-    const auto env = childEnvironment({"VL_SCAN_SCRIPT=old", "Vl_Scan_Script=older"}, script, "C:\\W");
-    const auto hits = namesLike(env, "VL_SCAN_SCRIPT");
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0], "VL_SCAN_SCRIPT=" + script);
-}
-
-TEST(ChildEnvironmentTest, ScriptFitsInOneWindowsVariable) {
-    // Windows keeps at most 32767 characters, the closing zero included, in
-    // one variable's value; a longer script would never reach the shell.
-    EXPECT_LT(scanScript.size(), 32767u);
+TEST(ScanScriptTest, OneStatementTheShellRunsWholeFromItsInput) {
+    // The shell runs each line of its input that is a whole statement at
+    // once and, after one that leaves a statement open, gathers lines up to
+    // an empty one. So: the opening comments, then "& {" ... "}" and an
+    // empty line, with no empty line between; printable ASCII and line
+    // feeds only (the input is read in the console's code page, and a tab
+    // would be completed as the Tab key is).
+    const std::string_view text = scanScript;
+    const std::size_t open = text.find("\n& {\n");
+    ASSERT_NE(open, std::string_view::npos);
+    for (std::size_t line = 0; line <= open; line = text.find('\n', line) + 1)
+        EXPECT_EQ(text[line], '#') << "a line before the statement that is not a comment";
+    EXPECT_TRUE(text.ends_with("\n}\n\n"));
+    EXPECT_EQ(text.find("\n\n"), text.size() - 2) << "an empty line inside the statement";
+    for (const char c : text)
+        ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(static_cast<unsigned char>(c));
 }
 
 TEST(ExitStatusTextTest, DecimalBelow65536ThenHexadecimal) {
@@ -109,6 +106,10 @@ TEST(TrimCollectorOutputTest, FromTheFirstBraceAfterTrimming) {
         {"", ""},
         {" \r\n\t", ""},
         {"x{", "{"},
+        // Prompts a console host writes before the record, on its line or
+        // on lines of their own, are dropped with everything before it.
+        {"PS C:\\Users\\x> >> >> {\"a\":1}\r\n", "{\"a\":1}"},
+        {"PS C:\\Users\\x> \r\n>> \r\n{\"a\":1}\r\n", "{\"a\":1}"},
     };
     for (const auto& c : cases) EXPECT_EQ(trimCollectorOutput(c.output), c.expected) << c.output;
 }
@@ -126,6 +127,8 @@ TEST(HoldsCompleteRecordLineTest, OneWholeRecordLineLast) {
         {"\r\n\r\n  {\"a\":1}  \r\n", true},
         {"{\"a\":1} \r\n  ", true},
         {"WARNING: slow\r\n{\"a\":{\"b\":[]}}\r\n", true},
+        // A console host's prompts on lines of their own before the record.
+        {"PS C:\\Users\\x> \r\n>> \r\n{\"a\":1}\r\n", true},
         // No line end yet: the shell may still be writing the line.
         {"{\"a\":1}", false},
         {"{\"a\":1}\r", false},

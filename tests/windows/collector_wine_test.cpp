@@ -10,6 +10,7 @@
 #include "scan/collector/collector_command.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
+#include "scan/process/command_line.h"
 #include "scan/process/process_windows.h"
 #include "tests/windows/wine_support.h"
 
@@ -33,7 +34,7 @@ protected:
         env_.set("windir", windows_.string());
         env_.set("VL_STANDIN_DIR", records_.string());
         for (const char* s : {"OUTPUT", "STDERR", "HANG", "EXIT", "STDERR_BYTES", "STEPS", "STEP_MS",
-                              "PAUSE_MS"})
+                              "PAUSE_MS", "STDIN"})
             env_.unset(std::string("VL_STANDIN_POWERSHELL_") + s);
     }
 
@@ -120,17 +121,31 @@ TEST_F(CollectorWineTest, RecordTakenFromTheOutputWithMarksAndBlankLinesAround) 
     ASSERT_TRUE(rec);
     EXPECT_EQ(fs::path(rec->program), shell_);
     EXPECT_EQ(rec->args, shellArguments());
-    EXPECT_EQ(rec->args.back().size(), 100u);
-    EXPECT_EQ(rec->cmdline.find("VL_SCAN_SCRIPT"), std::string::npos);
-    // Standard input and error are the null device, output a pipe of ours.
-    EXPECT_EQ(rec->stdinType, FILE_TYPE_CHAR);
-    EXPECT_EQ(rec->stdinData, "");
+    EXPECT_EQ(rec->cmdline, windowsCommandLine(shell_.string(), shellArguments()));
+    // The script comes whole on standard input, a pipe closed after it;
+    // standard error is the null device without a callback, output a pipe.
+    EXPECT_EQ(rec->stdinType, FILE_TYPE_PIPE);
+    EXPECT_EQ(rec->stdinData, scanScript);
     EXPECT_EQ(rec->stderrType, FILE_TYPE_CHAR);
     EXPECT_EQ(rec->stdoutType, FILE_TYPE_PIPE);
 }
 
-TEST_F(CollectorWineTest, ShellSeesTheScriptOnceWhateverWasInherited) {
-    env_.set("vl_scan_script", "stale value in lower case");
+TEST_F(CollectorWineTest, ShellOpenedThroughSysnativeNamesItselfBySystem32) {
+    // A 32-bit program on 64-bit Windows reaches the 64-bit shell through
+    // the Sysnative alias; the command line names the path the shell knows
+    // itself by.
+    const fs::path native = installStandin(windows_ / "Sysnative" / "WindowsPowerShell" / "v1.0",
+                                           "powershell.exe");
+    shellPrints(kRecord);
+    auto got = runCollectorWithin(60s);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    const auto rec = shellRecord();
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(fs::path(rec->program), native);
+    EXPECT_EQ(rec->cmdline, windowsCommandLine(shell_.string(), shellArguments()));
+}
+
+TEST_F(CollectorWineTest, ShellGetsTheInheritedEnvironmentAndNoScriptInIt) {
     env_.unset("SYSTEMROOT");  // the child still gets one
     env_.set("VELMORA_KEEP", "kept");
     shellPrints(kRecord);
@@ -138,10 +153,45 @@ TEST_F(CollectorWineTest, ShellSeesTheScriptOnceWhateverWasInherited) {
     ASSERT_TRUE(got.ok()) << got.error().text();
     const auto rec = shellRecord();
     ASSERT_TRUE(rec);
-    EXPECT_EQ(environmentValues(rec->environment, "VL_SCAN_SCRIPT"),
-              std::vector<std::string>{std::string(scanScript)});
     EXPECT_EQ(environmentValues(rec->environment, "VELMORA_KEEP"), std::vector<std::string>{"kept"});
     EXPECT_EQ(environmentValues(rec->environment, "SYSTEMROOT").size(), 1u);
+    const std::string scriptLine = "$ErrorActionPreference = 'SilentlyContinue'";
+    ASSERT_NE(scanScript.find(scriptLine), std::string_view::npos);
+    for (const auto& entry : rec->environment)
+        EXPECT_EQ(entry.find(scriptLine), std::string::npos) << entry.substr(0, 40);
+}
+
+TEST_F(CollectorWineTest, ScriptIsWrittenWhileTheOutputIsRead) {
+    // Output far beyond a pipe's buffer before the shell reads its input,
+    // and a shell that never reads it: neither side waits on the other.
+    std::string big;
+    while (big.size() < (4u << 20)) big += "WARNING: a line of output written before the input\r\n";
+    struct Case {
+        const char* input;
+        std::string output;
+        bool scriptSeen;
+    } cases[] = {
+        {"after-output", big + kRecord + "\r\n", true},
+        {"unread", std::string(kRecord) + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        env_.set("VL_STANDIN_POWERSHELL_STDIN", c.input);
+        shellPrints(c.output);
+        auto got = runCollectorWithin(60s);
+        ASSERT_TRUE(got.ok()) << c.input << ": " << got.error().text();
+        EXPECT_EQ(got.value(), kRecord) << c.input;
+        const auto rec = shellRecord();
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->stdinData, c.scriptSeen ? std::string(scanScript) : "") << c.input;
+    }
+}
+
+TEST_F(CollectorWineTest, ShellThatNeverReadsItsInputIsStillKilledAtTheLimit) {
+    env_.set("VL_STANDIN_POWERSHELL_STDIN", "unread");
+    env_.set("VL_STANDIN_POWERSHELL_HANG", "1");
+    auto got = runCollectorWithin(2s);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().text(), "Windows didn't return the hardware info (exit status 1)");
 }
 
 TEST_F(CollectorWineTest, TextAfterTheRecordStaysAndNoBraceKeepsAll) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "scan/browser/browser_choice.h"
+#include "scan/collector/collector_command.h"
 #include "scan/collector/collector_windows.h"
 #include "scan/collector/scan_script.h"
 #include "scan/platform/environment_windows.h"
@@ -115,8 +116,9 @@ TEST_F(ProgramWineTest, ScanOpensTheBrowserOnTheLink) {
 
     const auto shell = readRecord(records_, "powershell");
     ASSERT_TRUE(shell);
-    EXPECT_EQ(environmentValues(shell->environment, "VL_SCAN_SCRIPT"),
-              std::vector<std::string>{std::string(scanScript)});
+    // The exe hands its shell the script on standard input, nothing else.
+    EXPECT_EQ(shell->stdinData, scanScript);
+    EXPECT_EQ(shell->args, shellArguments());
 
     const auto browser = awaitRecord(records_, "rundll32", 60s);
     ASSERT_TRUE(browser);

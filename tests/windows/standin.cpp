@@ -3,6 +3,9 @@
 // in upper case (ROLE) selects its settings:
 //   VL_STANDIN_DIR           folder for the record <role>.rec (none: no record)
 //   VL_STANDIN_<ROLE>_OUTPUT file whose bytes are written to standard output
+//   VL_STANDIN_<ROLE>_STDIN  "after-output": standard input read only after
+//                            the output is written; "unread": never read
+//                            (otherwise read to its end first)
 //   VL_STANDIN_<ROLE>_STDERR text written to standard error
 //   VL_STANDIN_<ROLE>_STDERR_BYTES  that many bytes of 99-byte lines of
 //                            junk written to standard error first
@@ -155,7 +158,12 @@ int main() {
     field(rec, "stdin-type", std::to_string(GetFileType(in)));
     field(rec, "stdout-type", std::to_string(GetFileType(GetStdHandle(STD_OUTPUT_HANDLE))));
     field(rec, "stderr-type", std::to_string(GetFileType(GetStdHandle(STD_ERROR_HANDLE))));
-    field(rec, "stdin", readAll(in));
+    // A shell may write before it reads its input, or never read it.
+    const std::wstring output = env(prefix + L"OUTPUT");
+    const std::wstring inputAt = env(prefix + L"STDIN");
+    if (inputAt == L"after-output" && !output.empty())
+        writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
+    if (inputAt != L"unread") field(rec, "stdin", readAll(in));
     if (wchar_t* block = GetEnvironmentStringsW()) {
         for (const wchar_t* p = block; *p; p += wcslen(p) + 1) field(rec, "env", utf8(p));
         FreeEnvironmentStringsW(block);
@@ -194,8 +202,8 @@ int main() {
         steps = end == std::wstring::npos ? std::wstring() : steps.substr(end + 1);
     }
 
-    const std::wstring output = env(prefix + L"OUTPUT");
-    if (!output.empty()) writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
+    if (inputAt != L"after-output" && !output.empty())
+        writeAll(GetStdHandle(STD_OUTPUT_HANDLE), fileBytes(output));
     const std::wstring err = env(prefix + L"STDERR");
     if (!err.empty()) writeAll(GetStdHandle(STD_ERROR_HANDLE), utf8(err.c_str()));
     Sleep(wcstoul(env(prefix + L"PAUSE_MS").c_str(), nullptr, 10));

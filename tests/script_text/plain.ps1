@@ -1,0 +1,2 @@
+# A collector part.
+$a = 1
