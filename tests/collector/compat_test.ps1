@@ -55,8 +55,10 @@ Test-Case 'the build writes the embedded text, byte for byte, to collector/scan_
 }
 
 # The program carries the joined parts without their comments and
-# indentation; the opening comment block, the script's promises, stays whole.
-Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation' {
+# indentation, as one statement "& { ... }" and an empty line (the shell
+# reading standard input runs it whole); the opening comment block, the
+# script's promises, stays whole before it.
+Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation, inside & { }' {
     function Get-Tokens([string]$Text) {
         $t = $null; $e = $null
         [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
@@ -68,18 +70,20 @@ Test-Case 'the embedded text is the joined parts with the same tokens, less comm
         }
         return $kept
     }
+    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
+    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
+    $rest = $text.Substring($header.Length)
+    Assert-True ($rest.StartsWith("& {`n") -and $rest.EndsWith("`n}`n`n")) 'after the opening comments: "& {", the body, "}" and an empty line'
     $want = Get-Tokens $source
-    $got = Get-Tokens $text
+    $got = Get-Tokens $rest.Substring(4, $rest.Length - 7)
     for ($i = 0; $i -lt [math]::Min($want.Count, $got.Count); $i++) {
         if ($want[$i] -cne $got[$i]) { throw "token $i differs: source '$($want[$i])', embedded '$($got[$i])'" }
     }
     Assert-Equal $want.Count $got.Count 'tokens'
-    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
-    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
-    $lines = $text.Substring($header.Length).Split("`n")
+    $lines = $rest.Split("`n")
     Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s*#' }) -join ' | ') 'comment lines after the opening block'
     Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s' }) -join ' | ') 'lines with leading white space'
-    Assert-Equal 1 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the end after the last line break)'
+    Assert-Equal 2 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the one after "}" and the end after the last line break)'
 }
 
 Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
