@@ -49,11 +49,19 @@ if ($bat.Count -gt 0) {
             }
             if ($made -and (Test-Path -LiteralPath $rep)) {
                 $x = [xml]((Get-Content -LiteralPath $rep) -join "`n")
-                # The first Battery under the root BatteryReport and its
-                # Batteries, elements matched by local name.
+                # The first Battery in a Batteries under the root
+                # BatteryReport, each element matched by its local name
+                # ignoring case, as the shell's XML properties match.
                 $root = $x.DocumentElement
                 $b1 = $null
-                if (Same $root.LocalName 'BatteryReport') { $b1 = @($root.Batteries.Battery)[0] }
+                if (Same $root.LocalName 'BatteryReport') {
+                    foreach ($list in @($root.ChildNodes)) {
+                        if (-not (Same $list.LocalName 'Batteries')) { continue }
+                        foreach ($node in @($list.ChildNodes)) {
+                            if ($null -eq $b1 -and (Same $node.LocalName 'Battery')) { $b1 = $node }
+                        }
+                    }
+                }
                 if ($null -ne $b1) {
                     # One value at a time: an unreadable one keeps those before it.
                     $dc = XNum $b1 'DesignCapacity'
