@@ -357,22 +357,25 @@ foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommand
 }
 
 # The switches a start was asked with, as "-Name value" ("-Name" for a
-# switch that is on), after its program and arguments.
+# switch that is on, "-Name { }" for a script block), after its program and
+# arguments.
 function VLLaunch([string]$Cmdlet, [string]$CommandLine, [System.Collections.IDictionary]$Bound, [string[]]$Skip) {
     $parts = @($CommandLine)
     foreach ($k in $Bound.Keys) {
         if ($Skip -contains $k) { continue }
         $v = $Bound[$k]
         if ($v -is [System.Management.Automation.SwitchParameter]) { if ($v) { $parts += "-$k" } }
+        elseif ($v -is [scriptblock]) { $parts += "-$k { }" }
         else { $parts += "-$k $v" }
     }
     [void]$VLLaunches.Add("${Cmdlet}: " + ($parts -join ' '))
 }
 
 # Start-Job. Windows PowerShell runs a job in a shell process of its own,
-# "powershell.exe -s -NoLogo -NoProfile", with an initialization script
-# added as -EncodedCommand (the script block and its arguments go through
-# the process's pipes): that command line is logged. Where a system policy
+# "powershell.exe -Version 5.1 -s -NoLogo -NoProfile" (the version is the
+# running shell's), with an initialization script added as -EncodedCommand
+# (the script block and its arguments go through the process's pipes):
+# that command line is logged, then the switches. Where a system policy
 # sets ConstrainedLanguage mode (PolicyJobs), the job runs constrained, in a
 # runspace of its own (a process of its own on Windows: it shares nothing
 # but its arguments and its streams); in a session switched to the mode by
@@ -380,9 +383,9 @@ function VLLaunch([string]$Cmdlet, [string]$CommandLine, [System.Collections.IDi
 function Start-Job {
     [CmdletBinding()]
     param([scriptblock]$ScriptBlock, [scriptblock]$InitializationScript, [object[]]$ArgumentList)
-    $line = 'powershell.exe -s -NoLogo -NoProfile'
+    $line = 'powershell.exe -Version 5.1 -s -NoLogo -NoProfile'
     if ($InitializationScript) { $line += ' -EncodedCommand ' + [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes("$InitializationScript")) }
-    VLLaunch 'Start-Job' $line $PSBoundParameters @('ScriptBlock', 'InitializationScript', 'ArgumentList', 'ErrorAction')
+    VLLaunch 'Start-Job' $line $PSBoundParameters @('ScriptBlock', 'ArgumentList')
     if (-not $VLFixture.PolicyJobs) {
         throw 'Cannot start job. The language mode for this session is incompatible with the system-wide language mode.'
     }
