@@ -50,7 +50,9 @@
 #   PolicyJobs      (with Constrained) Start-Job works, as where a system
 #                   policy sets the mode: its job runs in a runspace of its
 #                   own, with these stand-ins loaded trusted again, in
-#                   ConstrainedLanguage mode; 'fails': the job fails at once
+#                   ConstrainedLanguage mode; 'fails': the job fails at once;
+#                   without it Start-Job refuses, as in a session switched
+#                   to the mode by hand
 #   Constrained     the script runs in ConstrainedLanguage mode, these
 #                   stand-ins trusted, as Windows' own commands are: they
 #                   refuse what the mode refuses (New-Object of the types a
