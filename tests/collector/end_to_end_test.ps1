@@ -15,29 +15,6 @@ $stepMarkers = @(Get-CollectorSteps $Tool | ForEach-Object { "VL-STEP $_" }) -jo
 $work = Join-Path ([System.IO.Path]::GetTempPath()) ('vl-e2e-' + [guid]::NewGuid().ToString('N'))
 [void](New-Item -ItemType Directory -Path $work)
 
-# Runs a program with $InputText as its standard input (nothing: at once
-# its end); returns its exit status and its standard output and error.
-function Invoke-Process([string]$File, [string[]]$Arguments, [hashtable]$Environment = @{}, [int]$TimeoutSeconds = 120, [string]$InputText = '') {
-    $psi = New-Object System.Diagnostics.ProcessStartInfo $File
-    foreach ($a in $Arguments) { $psi.ArgumentList.Add($a) }
-    foreach ($k in $Environment.Keys) { $psi.Environment[$k] = $Environment[$k] }
-    $psi.UseShellExecute = $false
-    $psi.RedirectStandardInput = $true
-    $psi.RedirectStandardOutput = $true
-    $psi.RedirectStandardError = $true
-    $p = [System.Diagnostics.Process]::Start($psi)
-    $out = $p.StandardOutput.ReadToEndAsync()
-    $err = $p.StandardError.ReadToEndAsync()
-    $p.StandardInput.Write($InputText)
-    $p.StandardInput.Close()
-    if (-not $p.WaitForExit($TimeoutSeconds * 1000)) {
-        $p.Kill($true)
-        throw "$File did not end within $TimeoutSeconds s"
-    }
-    $p.WaitForExit()
-    return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result }
-}
-
 # The payload in the link that the program prints for a saved record.
 function Get-Payload([string]$RecordText, [string]$Name) {
     $file = Join-Path $work "$Name.json"

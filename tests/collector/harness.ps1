@@ -1,7 +1,7 @@
 # Shared helpers of the collector tests: named cases with plain failure
-# messages, a JSON comparison that names the differing path, and a runner
-# that executes the collector script in a fresh runspace with the Windows
-# commands replaced by the stand-ins of mocks.ps1.
+# messages, a JSON comparison that names the differing path, a runner that
+# executes the collector script in a fresh runspace with the Windows
+# commands replaced by the stand-ins of mocks.ps1, and one for programs.
 #
 # Each test file dot-sources this file, runs its cases and ends with
 # Complete-Tests, which prints "N passed, N failed" and sets the exit status.
@@ -368,6 +368,29 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         foreach ($k in $saved.Keys) { [Environment]::SetEnvironmentVariable($k, $saved[$k]) }
         Remove-Item -LiteralPath $temp -Recurse -Force -ErrorAction SilentlyContinue
     }
+}
+
+# Runs a program with $InputText as its standard input (nothing: at once
+# its end); returns its exit status and its standard output and error.
+function Invoke-Process([string]$File, [string[]]$Arguments, [hashtable]$Environment = @{}, [int]$TimeoutSeconds = 120, [string]$InputText = '') {
+    $psi = New-Object System.Diagnostics.ProcessStartInfo $File
+    foreach ($a in $Arguments) { $psi.ArgumentList.Add($a) }
+    foreach ($k in $Environment.Keys) { $psi.Environment[$k] = $Environment[$k] }
+    $psi.UseShellExecute = $false
+    $psi.RedirectStandardInput = $true
+    $psi.RedirectStandardOutput = $true
+    $psi.RedirectStandardError = $true
+    $p = [System.Diagnostics.Process]::Start($psi)
+    $out = $p.StandardOutput.ReadToEndAsync()
+    $err = $p.StandardError.ReadToEndAsync()
+    $p.StandardInput.Write($InputText)
+    $p.StandardInput.Close()
+    if (-not $p.WaitForExit($TimeoutSeconds * 1000)) {
+        $p.Kill($true)
+        throw "$File did not end within $TimeoutSeconds s"
+    }
+    $p.WaitForExit()
+    return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result }
 }
 
 # The checks that hold for every run, whatever the machine: one line of

@@ -30,27 +30,9 @@ function Invoke-StdinShell([string]$InputText) {
     $temp = Join-Path $script:VLTempRoot ('vl-stdin-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
     try {
-        $psi = New-Object System.Diagnostics.ProcessStartInfo $Pwsh
-        foreach ($a in '-NoProfile', '-NonInteractive', '-Command', '-') { $psi.ArgumentList.Add($a) }
-        $psi.UseShellExecute = $false
-        $psi.RedirectStandardInput = $true
-        $psi.RedirectStandardOutput = $true
-        $psi.RedirectStandardError = $true
-        $psi.Environment['TERM'] = 'dumb'
-        $psi.Environment['TEMP'] = $temp
-        $psi.Environment['SystemDrive'] = 'C:'
-        $p = [System.Diagnostics.Process]::Start($psi)
-        $out = $p.StandardOutput.ReadToEndAsync()
-        $err = $p.StandardError.ReadToEndAsync()
-        $p.StandardInput.Write($InputText)
-        $p.StandardInput.Close()
-        if (-not $p.WaitForExit(120000)) {
-            $p.Kill($true)
-            throw 'the shell did not end within 120 s'
-        }
-        $p.WaitForExit()
-        return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result
-            Leftovers = @(Get-ChildItem -LiteralPath $temp -Force | ForEach-Object { $_.Name }) }
+        $run = Invoke-Process $Pwsh @('-NoProfile', '-NonInteractive', '-Command', '-') @{ TERM = 'dumb'; TEMP = $temp; SystemDrive = 'C:' } -InputText $InputText
+        $run.Leftovers = @(Get-ChildItem -LiteralPath $temp -Force | ForEach-Object { $_.Name })
+        return $run
     } finally {
         Remove-Item -LiteralPath $temp -Recurse -Force -ErrorAction SilentlyContinue
     }
