@@ -7,7 +7,8 @@
 # before it hand the stand-ins over (the test-only preset vlTest), and for
 # ConstrainedLanguage load them trusted and lock the session down, as
 # Windows' application control would have it from the start. Then the
-# embedded text with its layout changed: what the shell makes of it.
+# sections in a real job, and the embedded text with its layout changed:
+# what the shell makes of it.
 param(
     [Parameter(Mandatory = $true)][string]$Tool,
     [Parameter(Mandatory = $true)][string]$Pwsh
@@ -66,6 +67,24 @@ foreach ($mode in @(@{ Name = 'FullLanguage'; Constrained = $false }, @{ Name = 
         Assert-Equal ($inProcess.Markers -join ' | ') ($lines -join ' | ') 'standard error'
         if (-not $mode.Constrained) { Assert-Equal $stepMarkers ($lines -join ' | ') 'progress lines' }
     }
+}
+
+# A real job: with the runspace refused (as ConstrainedLanguage refuses it;
+# here the one line that makes it throws), the script hands its sections
+# to Start-Job as a script block. The job's own shell has no stand-ins, so
+# its sources fail on this system, but its drive test measures; its
+# progress lines stay in the job's shell, and its values come back as the
+# job's warnings. (Inline, the sections would write progress lines here.)
+$noRunspace = '$rs = [runspacefactory]::CreateRunspace()'
+Test-Case 'a real job: the sections handed to Start-Job as a script block run in a shell of their own, and their values reach the record' {
+    Assert-True $text.Contains($noRunspace) "the script holds no '$noRunspace' to change"
+    $shell = Invoke-StdinShell $text.Replace($noRunspace, "throw 'no runspace'")
+    if ($shell.Status -ne 0) { throw "exit status $($shell.Status); standard error:`n$($shell.Err)" }
+    Assert-True ($shell.Out -cmatch '\A\{[^\r\n]*\}\n\z') "standard output is not one record line: '$($shell.Out)'"
+    $record = ConvertFrom-JsonText $shell.Out
+    Assert-True ($record.m.diskW -is [long] -and $record.m.diskW -gt 0) "diskW from the job: $(Format-Json $record.m)"
+    Assert-Equal '' $shell.Err.Trim() 'standard error (progress lines would mean the sections ran inline)'
+    Assert-Equal 0 $shell.Leftovers.Count "files left in TEMP: $($shell.Leftovers -join ', ')"
 }
 
 # The layout is what makes the shell run the script whole: "& {", the body,
