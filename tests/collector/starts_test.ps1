@@ -63,6 +63,25 @@ Test-Case 'the starts as logged: powercfg.exe in the shell''s console, its outpu
     Assert-True ($run.Launches[1] -cmatch $powercfg) "powercfg.exe start: $($run.Launches[1])"
 }
 
+# The page for the people who allow software (docs/allowing.md) shows
+# these starts as Windows sees them: the TEMP folder and the report's
+# number in their place, the program's path in quotes, the switches the
+# cmdlets take (not part of the child's command line) left off.
+Test-Case 'the page for IT departments shows the script''s starts' {
+    $page = [System.IO.File]::ReadAllText((Join-Path $PSScriptRoot '../../docs/allowing.md'))
+    $run = Invoke-Collector $text (Merge-Fixture $win11 @{ PolicyJobs = $true }) -Constrained
+    Assert-Equal 2 $run.Launches.Count 'starts logged'
+    foreach ($start in $run.Launches) {
+        Assert-True ($start -cmatch '^[A-Za-z-]+: (\S+) (.*?)( -(NoNewWindow|RedirectStandardOutput|PassThru|ErrorAction)\b.*)?$') "a start logged as '$start'"
+        # A job's shell is started from the running shell's own folder.
+        $program = $matches[1]
+        if (-not $program.Contains('\')) { $program = 'C:\Windows\System32\WindowsPowerShell\v1.0\' + $program }
+        $command = ('"' + $program + '" ' + $matches[2]).Replace($run.Temp + [System.IO.Path]::DirectorySeparatorChar, 'C:\Users\<user>\AppData\Local\Temp\')
+        $command = $command -replace '[0-9a-f]{32}', '<32 hex digits>'
+        Assert-True $page.Contains(" $command`n") "docs/allowing.md has no line '$command'"
+    }
+}
+
 # The check itself refuses the forms it is for: the script with one start
 # changed (the text must hold the form replaced), each naming its rows.
 $planted = @(
