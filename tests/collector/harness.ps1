@@ -294,7 +294,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             $watcher.EnableRaisingEvents = $true
         }
         $rs.Open()
-        $rs.SessionStateProxy.SetVariable('vlTest', @{ Setup = $(if ($Constrained) { $null } else { $script:VLMocks }); StandIns = $script:VLMocks; Fixture = $fx; Log = $log })
+        $rs.SessionStateProxy.SetVariable('vlTest', @{ Setup = $(if ($Constrained) { $null } else { [scriptblock]::Create($script:VLMocks) }); StandIns = $script:VLMocks; Fixture = $fx; Log = $log })
         foreach ($k in $Preset.Keys) { $rs.SessionStateProxy.SetVariable($k, $Preset[$k]) }
         $ps = [powershell]::Create()
         $ps.Runspace = $rs

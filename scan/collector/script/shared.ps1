@@ -5,8 +5,9 @@
 # cmdlets, core types and property reads only.
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
-# Only the collector's tests set $vlTest: their stand-ins for Windows.
-if ($vlTest.Setup) { . ([scriptblock]::Create($vlTest.Setup)) }
+# Only the collector's tests set $vlTest: their stand-ins for Windows, a
+# script block of their making that takes this runspace as its own.
+if ($vlTest.Setup) { . $vlTest.Setup }
 $script:vlStart = (Get-Date).ToUniversalTime()
 $m = @{}
 

@@ -8,5 +8,5 @@ param([Parameter(Mandatory = $true)][string]$FixtureFile, [switch]$Constrained)
 . (Join-Path $PSScriptRoot '../harness.ps1')
 $fx = Complete-Fixture (& $FixtureFile)
 if ($Constrained) { $fx.Constrained = $true }
-return @{ Setup = $(if ($Constrained) { $null } else { $script:VLMocks }); StandIns = $script:VLMocks; Fixture = $fx
+return @{ Setup = $(if ($Constrained) { $null } else { [scriptblock]::Create($script:VLMocks) }); StandIns = $script:VLMocks; Fixture = $fx
     Log = [hashtable]::Synchronized(@{ Release = [System.Threading.ManualResetEvent]::new($false) }) }
