@@ -90,6 +90,10 @@ Test-Case 'no text run as code: no Invoke-Expression or iex, and the job gets a 
     Assert-Equal 1 $jobs.Count 'Start-Job calls'
     Assert-True ($jobs[0].Extent.Text -cmatch '-ScriptBlock \$vlWork -ArgumentList ') "the job is given: $($jobs[0].Extent.Text)"
     Assert-True ($jobs[0].Extent.Text -notmatch '-InitializationScript') 'the job has an initialization script'
+    # Nor a script block made from a text, or a text decoded to run.
+    $made = @($ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.InvokeMemberExpressionAst] -and
+                "$($n.Member)" -match '^(Create|FromBase64String|GetString)$' -and "$($n.Expression)" -match 'scriptblock|Convert|Encoding' }, $true))
+    Assert-Equal 0 $made.Count "texts made into code: $(($made | ForEach-Object { $_.Extent.Text }) -join ', ')"
 }
 
 Complete-Tests
