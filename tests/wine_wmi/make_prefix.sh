@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the harness's 64-bit (WoW64) Wine prefix, once: Wine's own WMI, the
 # Windows PowerShell on its .NET runtime, and the thin wminet_utils.dll.
-#   make_prefix.sh PREFIX PACKAGES DLL
-# PACKAGES is the NuGet folder of packages.csproj's restore, DLL the built
-# wminet_utils.dll. Run it with wine_env.sh sourced, inside the 32-bit
+#   make_prefix.sh PREFIX PACKAGES BUILT
+# PACKAGES is the NuGet folder of packages.csproj's restore, BUILT the folder
+# of the built wminet_utils.dll. Run it with wine_env.sh sourced, inside the 32-bit
 # emulation where the kernel cannot start 32-bit programs (wineboot fills
 # syswow64 by running 32-bit programs). Idempotent: a finished prefix is
 # marked with the Wine version that made it and left alone; a half-made one,
@@ -24,7 +24,7 @@ set -euo pipefail
 
 prefix="$1"
 packages="$2"
-dll="$3"
+built="$3"
 ready="$prefix/.velmora-wmi-ready"
 c="$prefix/drive_c"
 framework="$c/windows/Microsoft.NET/Framework64/v4.0.30319"
@@ -33,7 +33,7 @@ wine_version="$("$WINELOADER" --version)"
 
 # The DLL is copied on every run, so that a rebuilt one is the one used.
 if [ "$(cat "$ready" 2>/dev/null)" = "$wine_version" ]; then
-  cp "$dll" "$framework/wminet_utils.dll"
+  cp "$built/wminet_utils.dll" "$framework/wminet_utils.dll"
   exit 0
 fi
 
@@ -79,7 +79,7 @@ cp "$shell/pwsh.exe" "$shell/powershell.exe"
 # System.Management loads wminet_utils.dll from the .NET Framework 4 folder
 # under InstallRoot.
 mkdir -p "$framework"
-cp "$dll" "$framework/wminet_utils.dll"
+cp "$built/wminet_utils.dll" "$framework/wminet_utils.dll"
 timeout 120 "$WINELOADER" reg add 'HKLM\SOFTWARE\Microsoft\.NETFramework' /v InstallRoot /t REG_SZ \
   /d 'C:\Windows\Microsoft.NET\Framework64\' /f </dev/null >/dev/null 2>&1
 

@@ -5,11 +5,14 @@
 # in the same prefix, then the shipped 32-bit exe end to end, its payload
 # compared with the native program's from the direct run. Then the same
 # again with PowerShell locked down machine-wide (ConstrainedLanguage), the
-# locked route: the direct run and the exe.
-#   run.sh WORK NATIVE COLLECTOR_TEXT EXE DLL PACKAGES
+# locked route: the direct run and the exe. Every shell, on every route and
+# locked too, is started as the launcher starts it (the script on standard
+# input through a Windows pipe).
+#   run.sh WORK NATIVE COLLECTOR_TEXT EXE BUILT PACKAGES
 # WORK holds the prefix and every run's files; NATIVE is build/velmora-check,
 # COLLECTOR_TEXT the native build's velmora_collector_text, EXE the shipped
-# velmora-check.exe, DLL the built wminet_utils.dll, PACKAGES the NuGet folder.
+# velmora-check.exe, BUILT the folder of the harness's own built Windows
+# files (wminet_utils.dll, feed_stdin.exe), PACKAGES the NuGet folder.
 # The 32-bit side runs natively where the kernel starts 32-bit programs, else
 # everything runs under qemu-i386 (tools/with-i386-emulation.sh);
 # VELMORA_WINE32=emulated forces that. Prints one line per check; exit status
@@ -18,7 +21,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
-work="$1" native="$2" collector_text="$3" exe="$4" dll="$5" packages="$6"
+work="$1" native="$2" collector_text="$3" exe="$4" built="$5" packages="$6"
 
 if [ -z "${VELMORA_I386_EMULATION:-}" ]; then
   way=$("$repo/tools/wine-run.sh" --check-32) || exit 1
@@ -73,7 +76,7 @@ end_wine() {
 trap end_wine EXIT
 
 start=$(date +%s)
-bash "$here/make_prefix.sh" "$WMI_PREFIX" "$packages" "$dll"
+bash "$here/make_prefix.sh" "$WMI_PREFIX" "$packages" "$built"
 note "prefix ready after $(( $(date +%s) - start )) s"
 
 # One wineserver for the whole run: Wine's boot time, which the uptime is
@@ -93,13 +96,18 @@ fi
 
 "$collector_text" script "$work/scan_script.ps1"
 "$collector_text" shell-arguments >"$work/shell-arguments.txt"
+cp "$built/feed_stdin.exe" "$harness/"
+feeder='C:\velmora-wmi\feed_stdin.exe'
 
-# run_route NAME SHELL LIMIT [--constrained]: the collector under C:\pwsh\SHELL,
-# its record checked.
+# The Windows path of the shell C:\pwsh\NAME (make_prefix.sh).
+pwsh_in() { printf '%s' "C:\\pwsh\\$1\\pwsh.exe"; }
+
+# run_route NAME SHELL LIMIT [--constrained]: the collector under the shell
+# SHELL, its record checked.
 run_route() {
   local route="$1" shell="$2" limit="$3"
   shift 3
-  bash "$here/run_collector.sh" "C:\\pwsh\\$shell\\pwsh.exe" "$work/scan_script.ps1" \
+  bash "$here/run_collector.sh" "$feeder" "$(pwsh_in "$shell")" "$work/scan_script.ps1" \
     "$work/shell-arguments.txt" "$launcher_limit" "$work/$route"
   check python3 "$here/check_record.py" --route "$route" --run "$work/$route" \
     --facts "$work/facts.tsv" --limit "$limit" "$@"
@@ -135,7 +143,7 @@ run_exe exe "$work/wmi.json"
 locked_start=$(date +%s)
 lockdown on
 printf '%s\n' 'Write-Output $ExecutionContext.SessionState.LanguageMode' >"$work/language_mode.ps1"
-bash "$here/run_collector.sh" 'C:\pwsh\wmi\pwsh.exe' "$work/language_mode.ps1" \
+bash "$here/run_collector.sh" "$feeder" "$(pwsh_in wmi)" "$work/language_mode.ps1" \
   "$work/shell-arguments.txt" 60 "$work/language_mode"
 mode=$(tr -d '\r\n' <"$work/language_mode.json" 2>/dev/null || true)
 if [ "$mode" = ConstrainedLanguage ]; then
