@@ -5,7 +5,7 @@
 # missing first: packages, the native (build/) and Windows (build-win/)
 # programs, the NuGet packages (PowerShell and its .NET runtime, restored
 # into .tools/wine-wmi/), the harness's own Windows files (the thin
-# wminet_utils.dll and feed_stdin.exe) and the prefix
+# wminet_utils.dll, feed_stdin.exe and log_shell.exe) and the prefix
 # (build-wmi/). VELMORA_WINE32=emulated runs the 32-bit side under qemu-i386
 # even where the kernel could start it.
 set -euo pipefail
@@ -37,7 +37,7 @@ mkdir -p "$work"
 mingw64=(x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror)
 "${mingw64[@]}" -shared -o "$work/wminet_utils.dll" \
   tests/wine_wmi/wminet_utils.c tests/wine_wmi/wminet_utils.def -lole32 -loleaut32 -lwbemuuid -luuid
-for program in feed_stdin; do
+for program in feed_stdin log_shell; do
   "${mingw64[@]}" -municode -o "$work/$program.exe" tests/wine_wmi/$program.c tests/wine_wmi/child.c
 done
 
