@@ -40,6 +40,11 @@ set(text "${header}& {\n${body}}\n\n")
 if(text MATCHES "[^ -~\n]")
   message(FATAL_ERROR "the collector script holds a character other than printable ASCII and line feeds (a tab, a carriage return or a non-ASCII letter)")
 endif()
+# The program finds the record as the first line of output that begins
+# with "{", so that a line the shell echoed never passes for it.
+if(body MATCHES "(^|\n)[{]")
+  message(FATAL_ERROR "the collector script holds a line that begins with a brace, which an echo would pass off as the record")
+endif()
 file(WRITE ${OUTPUT}.tmp "${text}")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -18,6 +18,36 @@ std::string_view envName(std::string_view entry) {
     return eq == std::string_view::npos ? entry : entry.substr(0, eq);
 }
 
+// Past the white space (but a line feed) and byte-order marks at `at`.
+std::size_t skipLineLead(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        if (text.substr(at).starts_with(kByteOrderMark)) {
+            at += kByteOrderMark.size();
+            continue;
+        }
+        const Utf8Char c = decodeUtf8(text, at);
+        if (c.cp == '\n' || !isUnicodeSpace(c.cp)) break;
+        at += c.len;
+    }
+    return at;
+}
+
+// Where the record starts: at the first line that begins with "{" (after
+// blanks, and a byte-order mark), else at the first "{" at all. A line the
+// shell might echo from the script never begins with "{" (the build keeps
+// none that does), and a prompt, a warning or an echoed line before the
+// record line stays before it, even when it holds a "{" of its own.
+std::size_t recordStart(std::string_view text) {
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t at = skipLineLead(text, line);
+        if (at < text.size() && text[at] == '{') return at;
+        const std::size_t lineFeed = text.find('\n', line);
+        if (lineFeed == std::string_view::npos) break;
+        line = lineFeed + 1;
+    }
+    return text.find('{');
+}
+
 }  // namespace
 
 std::vector<std::string> shellArguments() {
@@ -64,7 +94,7 @@ std::string exitStatusText(std::uint32_t status) {
 
 std::string trimCollectorOutput(std::string_view output) {
     std::string_view text = trimSpace(output);
-    const auto brace = text.find('{');
+    const auto brace = recordStart(text);
     if (brace != std::string_view::npos && brace > 0) text.remove_prefix(brace);
     return std::string(text);
 }
@@ -77,10 +107,8 @@ bool holdsCompleteRecordLine(std::string_view output) {
 
     const std::size_t lineFeed = output.rfind('\n', end - 1);
     const std::size_t lineStart = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
-    std::string_view line = trimSpace(output.substr(lineStart, end - lineStart));
-    if (line.starts_with(kByteOrderMark)) line = trimSpace(line.substr(kByteOrderMark.size()));
-    return line.starts_with('{') &&
-           output.find('{') == static_cast<std::size_t>(line.data() - output.data());
+    const std::size_t at = skipLineLead(output, lineStart);
+    return at < end && output[at] == '{' && recordStart(output) == at;
 }
 
 }  // namespace velmora

@@ -37,16 +37,17 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& inheri
 // "exit status 2"; from 65536 up in hexadecimal, as "exit status 0xc0000005".
 std::string exitStatusText(std::uint32_t status);
 
-// White space trimmed from both ends, then everything before the first "{"
-// dropped. Text after the record is kept.
+// White space trimmed from both ends, then everything before the record
+// dropped: before the first line that begins with "{" (after blanks and a
+// byte-order mark), else before the first "{". Text after the record is
+// kept.
 std::string trimCollectorOutput(std::string_view output);
 
 // True when the output so far ends in one whole record line, the one that
-// trimCollectorOutput would return alone: a line whose first "{" is the
-// output's first, standing at its start (after white space and a byte-order
-// mark), that ends in "}" and a line feed, followed by nothing but white
-// space. The script prints its record last, so such output is complete even
-// while the shell goes on running.
+// trimCollectorOutput would return alone: the first line that begins with
+// "{" (after white space and a byte-order mark), ending in "}" and a line
+// feed, followed by nothing but white space. The script prints its record
+// last, so such output is complete even while the shell goes on running.
 bool holdsCompleteRecordLine(std::string_view output);
 
 }  // namespace velmora

@@ -77,6 +77,9 @@ TEST(ScanScriptTest, OneStatementTheShellRunsWholeFromItsInput) {
         EXPECT_EQ(text[line], '#') << "a line before the statement that is not a comment";
     EXPECT_TRUE(text.ends_with("\n}\n\n"));
     EXPECT_EQ(text.find("\n\n"), text.size() - 2) << "an empty line inside the statement";
+    // The record is the first line of output that begins with "{": no
+    // line of the script the shell might echo does.
+    EXPECT_EQ(text.find("\n{"), std::string_view::npos);
     for (const char c : text)
         ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(static_cast<unsigned char>(c));
 }
@@ -101,6 +104,11 @@ TEST(TrimCollectorOutputTest, FromTheFirstBraceAfterTrimming) {
         {"\xef\xbb\xbf{\"a\":1}\r\n", "{\"a\":1}"},
         {"\r\n\r\n  {\"a\":1}  \r\n\r\n", "{\"a\":1}"},
         {"WARNING: slow\r\n{\"a\":{}}\r\n", "{\"a\":{}}"},
+        // A "{" before the record line, in a warning or a line the shell
+        // echoed from the script, stays before it.
+        {"WARNING: key {x} missing\r\n{\"a\":1}\r\n", "{\"a\":1}"},
+        {"& {\r\n$x = @{ a = 1 }\r\n}\r\n  {\"a\":1}\r\n", "{\"a\":1}"},
+        {"WARNING: {x}\r\n\xef\xbb\xbf{\"a\":1}\r\n", "{\"a\":1}"},
         {"{\"a\":1}\r\ntext after\r\n", "{\"a\":1}\r\ntext after"},
         {"no record here \r\n", "no record here"},
         {"", ""},
@@ -134,11 +142,13 @@ TEST(HoldsCompleteRecordLineTest, OneWholeRecordLineLast) {
         {"{\"a\":1}\r", false},
         {"{\"a\":", false},
         {"{\"a\":\r\n", false},
-        // A "{" in a warning line comes first: what the launcher returns
-        // would begin there, not at the record.
-        {"WARNING: key {x} missing\r\n{\"a\":1}\r\n", false},
+        // A "{" in a line before the record line, which begins with one.
+        {"WARNING: key {x} missing\r\n{\"a\":1}\r\n", true},
+        {"& {\r\n$x = @{ a = 1 }\r\n}\r\n{\"a\":1}\r\n", true},
         {"WARNING: key {x}\r\n", false},
-        {"WARNING: {x}\r\n{\"a\":1}\r\n", false},
+        // A record after a prompt on its line is returned whole once the
+        // shell ends, but is not known to be whole before.
+        {">> >> {\"a\":1}\r\n", false},
         // Output after the record line: not one record line any more.
         {"{\"a\":1}\r\nWARNING: after\r\n", false},
         {"{\"a\":1}\r\n{\"b\":2}\r\n", false},
