@@ -125,10 +125,10 @@ def check_start(c, route, report, arguments, program, mode, forms):
         c.check(f"{route}: the shell's standard input is redirected", report.get("stdinRedirected") is True,
                 f"stdinRedirected {json.dumps(report.get('stdinRedirected'))}")
     env = report.get("env")
-    c.check(f"{route}: the shell's environment is listed, without {SCRIPT_VARIABLE}",
-            isinstance(env, list) and len(env) > 0
-            and not any(isinstance(name, str) and name.upper() == SCRIPT_VARIABLE for name in env),
-            f"env {json.dumps(env)[:300]}")
+    names = env if isinstance(env, list) else []
+    script = [name for name in names if isinstance(name, str) and name.upper() == SCRIPT_VARIABLE]
+    c.check(f"{route}: the shell's environment is listed, without {SCRIPT_VARIABLE}", bool(names) and not script,
+            f"{script[0]} is there" if script else f"env {json.dumps(env)}")
     if mode is not None:
         c.equal(f"{route}: the shell runs in {mode} mode", mode, report.get("mode"))
 
