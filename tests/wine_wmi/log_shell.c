@@ -35,6 +35,8 @@ static BOOL put(buffer* b, const wchar_t* s, size_t n) {
     return TRUE;
 }
 
+static BOOL put_text(buffer* b, const wchar_t* s) { return put(b, s, wcslen(s)); }
+
 static BOOL put_json_text(buffer* b, const wchar_t* s, size_t n) {
     BOOL ok = put(b, L"\"", 1);
     for (size_t i = 0; ok && i < n; ++i) {
@@ -67,20 +69,21 @@ static const wchar_t* stdin_type(void) {
 static BOOL note_launch(const wchar_t* folder) {
     buffer b = {0};
     const wchar_t* command_line = GetCommandLineW();
-    BOOL ok = put(&b, L"{\"commandLine\": ", 16) && put_json_text(&b, command_line, wcslen(command_line)) &&
-              put(&b, L", \"stdinType\": \"", 16) && put(&b, stdin_type(), wcslen(stdin_type())) &&
-              put(&b, L"\", \"env\": [", 11);
+    BOOL ok = put_text(&b, L"{\"commandLine\": ") &&
+              put_json_text(&b, command_line, wcslen(command_line)) &&
+              put_text(&b, L", \"stdinType\": \"") && put_text(&b, stdin_type()) &&
+              put_text(&b, L"\", \"env\": [");
     wchar_t* block = GetEnvironmentStringsW();
     BOOL first = TRUE;
     for (const wchar_t* entry = block; ok && entry && *entry; entry += wcslen(entry) + 1) {
         /* Windows keeps per-drive folders in entries such as "=C:=C:\dir". */
         const wchar_t* eq = wcschr(entry + 1, L'=');
         size_t n = eq ? (size_t)(eq - entry) : wcslen(entry);
-        ok = (first || put(&b, L", ", 2)) && put_json_text(&b, entry, n);
+        ok = (first || put_text(&b, L", ")) && put_json_text(&b, entry, n);
         first = FALSE;
     }
     if (block) FreeEnvironmentStringsW(block);
-    ok = ok && put(&b, L"]}\n", 3);
+    ok = ok && put_text(&b, L"]}\n");
 
     wchar_t path[MAX_PATH + 32];
     swprintf(path, sizeof path / sizeof *path, L"%ls\\launches.jsonl", folder);

@@ -7,7 +7,7 @@
 # running after its whole record.
 #   run_collector.sh FEEDER SHELL SCRIPT ARGUMENTS LIMIT OUT
 # FEEDER is the Windows path of feed_stdin.exe in the prefix, SHELL that of
-# pwsh.exe, SCRIPT the text (a Unix path) as the program embeds it,
+# pwsh.exe, SCRIPT the text (an absolute Unix path) as the program embeds it,
 # ARGUMENTS the shell arguments one a line, LIMIT the seconds after which
 # the shell is killed. Writes OUT.json (standard output), OUT.err (standard
 # error), OUT.status (the exit status; 124 when killed at the limit, "grace"
