@@ -22,6 +22,15 @@ $tokens = $null
 $parseErrors = $null
 $ast = [Parser]::ParseInput($text, [ref]$tokens, [ref]$parseErrors)
 
+# The script's own statements: the top level, or the block the text is
+# wrapped in ("& { ... }") so that the shell reads it as one input.
+$scriptStatements = @($ast.EndBlock.Statements)
+if ($scriptStatements.Count -eq 1 -and $scriptStatements[0] -is [PipelineAst] -and $scriptStatements[0].PipelineElements.Count -eq 1 -and
+        $scriptStatements[0].PipelineElements[0] -is [CommandAst] -and "$($scriptStatements[0].PipelineElements[0].InvocationOperator)" -eq 'Ampersand' -and
+        $scriptStatements[0].PipelineElements[0].CommandElements[0] -is [ScriptBlockExpressionAst]) {
+    $scriptStatements = @($scriptStatements[0].PipelineElements[0].CommandElements[0].ScriptBlock.EndBlock.Statements)
+}
+
 function Find-Ast([scriptblock]$Predicate) { return @($ast.FindAll($Predicate, $true)) }
 function Where-Line($node) { return "line $($node.Extent.StartLineNumber): $($node.Extent.Text.Split("`n")[0].Trim())" }
 function Assert-None([string]$What, $Found) {
@@ -46,8 +55,10 @@ Test-Case 'the build writes the embedded text, byte for byte, to collector/scan_
 }
 
 # The program carries the joined parts without their comments and
-# indentation; the opening comment block, the script's promises, stays whole.
-Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation' {
+# indentation, as one statement "& { ... }" and an empty line (the shell
+# reading standard input runs it whole); the opening comment block, the
+# script's promises, stays whole before it.
+Test-Case 'the embedded text is the joined parts with the same tokens, less comments, blank lines and indentation, inside & { }' {
     function Get-Tokens([string]$Text) {
         $t = $null; $e = $null
         [void][Parser]::ParseInput($Text, [ref]$t, [ref]$e)
@@ -59,28 +70,29 @@ Test-Case 'the embedded text is the joined parts with the same tokens, less comm
         }
         return $kept
     }
+    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
+    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
+    $rest = $text.Substring($header.Length)
+    Assert-True ($rest.StartsWith("& {`n") -and $rest.EndsWith("`n}`n`n")) 'after the opening comments: "& {", the body, "}" and an empty line'
     $want = Get-Tokens $source
-    $got = Get-Tokens $text
+    $got = Get-Tokens $rest.Substring(4, $rest.Length - 7)
     for ($i = 0; $i -lt [math]::Min($want.Count, $got.Count); $i++) {
         if ($want[$i] -cne $got[$i]) { throw "token $i differs: source '$($want[$i])', embedded '$($got[$i])'" }
     }
     Assert-Equal $want.Count $got.Count 'tokens'
-    $header = [regex]::Match($source, '^(#[^\n]*\n)+').Value
-    Assert-True ($header.Length -gt 0 -and $text.StartsWith($header)) 'the embedded text begins with the whole opening comment block'
-    $lines = $text.Substring($header.Length).Split("`n")
+    $lines = $rest.Split("`n")
     Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s*#' }) -join ' | ') 'comment lines after the opening block'
     Assert-Equal '' (@($lines | Where-Object { $_ -match '^\s' }) -join ' | ') 'lines with leading white space'
-    Assert-Equal 1 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the end after the last line break)'
+    Assert-Equal 2 @($lines | Where-Object { $_ -eq '' }).Count 'empty lines (only the one after "}" and the end after the last line break)'
 }
 
-Test-Case 'plain ASCII with line feeds, well within one environment variable (32,767 characters)' {
+Test-Case 'every part plain ASCII with line feeds' {
     foreach ($part in $Parts) {
         $bytes = [System.IO.File]::ReadAllBytes($part)
         $bad = @(for ($i = 0; $i -lt $bytes.Length; $i++) { if (($bytes[$i] -lt 32 -and $bytes[$i] -ne 10) -or $bytes[$i] -gt 126) { $i } })
         if ($bad.Count -gt 0) { throw "${part}: bytes other than printable ASCII and line feed at offsets $($bad[0..([math]::Min(4, $bad.Count - 1))] -join ', ')" }
     }
     Write-Host "        the script has $($text.Length) characters"
-    Assert-True ($text.Length -lt 32767) "the script has $($text.Length) characters"
 }
 
 Test-Case 'parses without errors' {
@@ -278,14 +290,16 @@ Test-Case 'the record is the only output: no exit, no host or stream writes, one
                 $n.CommandElements[1] -is [StringConstantExpressionAst] -and $n.CommandElements[1].Value -cmatch '^[a-z][a-z-]*$') })
     $outputs = @(Find-Ast { param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Write-Output' })
     Assert-Equal 1 $outputs.Count 'Write-Output calls'
-    $last = $ast.EndBlock.Statements[$ast.EndBlock.Statements.Count - 1]
+    $last = $scriptStatements[$scriptStatements.Count - 1]
     Assert-Equal 'Write-Output (J $result $vlRaw)' $last.Extent.Text 'last statement'
 }
 
-# The printing thread: preferences, the JSON writer, the sections' code,
-# then their start and the record. The sections' runspace: its preferences,
-# then GB and Has, $script:cim and Q, ToDate and RefId before the first query.
-Test-Case 'the frame in its order: preferences, JStr and J, the sections with GB, Has, $script:cim, Q, ToDate and RefId first' {
+# The printing thread: preferences, the sections' code, the JSON writer
+# taken from it, then the sections' start and the record. The sections'
+# block: the JSON writer (which the printing thread and a job need), the
+# end of the writer's part, its preferences, then GB and Has, $script:cim
+# and Q, ToDate and RefId before the first query.
+Test-Case 'the frame in its order: preferences, the sections with the JSON writer first, then GB, Has, $script:cim, Q, ToDate and RefId' {
     function IndexOf($Statements, [scriptblock]$Predicate) {
         for ($i = 0; $i -lt $Statements.Count; $i++) { if (& $Predicate $Statements[$i]) { return $i } }
         return -1
@@ -299,21 +313,27 @@ Test-Case 'the frame in its order: preferences, JStr and J, the sections with GB
         }
     }
     function IsFunction([string]$Name) { return { param($s) $s -is [FunctionDefinitionAst] -and $s.Name -eq $Name }.GetNewClosure() }
-    $top = @($ast.EndBlock.Statements)
+    function Is([string]$Text) { return { param($s) $s.Extent.Text -ceq $Text }.GetNewClosure() }
+    $top = $scriptStatements
     Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $top[0].Extent.Text 'first statement'
     Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $top[1].Extent.Text 'second statement'
     Assert-True ($top[2].Extent.Text -match '^try \{ \[Console\]::OutputEncoding = \[System\.Text\.Encoding\]::UTF8 \} catch \{') 'third statement sets the UTF-8 output encoding in a try block'
     $isWork = { param($s) $s -is [AssignmentStatementAst] -and "$($s.Left)" -eq '$vlWork' }
     Assert-Order $top @(
-        @('JStr', (IsFunction 'JStr')),
-        @('J', (IsFunction 'J')),
         @('$vlWork = { the sections }', $isWork),
+        @(". `$vlWork 'writer'", (Is ". `$vlWork 'writer'")),
         @('BeginInvoke of the sections', { param($s) $s.Extent.Text -match 'BeginInvoke\(\)' }),
         @('Write-Output', { param($s) $s.Extent.Text -like 'Write-Output *' }))
-    $work = @($top | Where-Object { & $isWork $_ })[0].Right.Expression.ScriptBlock.EndBlock.Statements
-    Assert-Equal "`$ErrorActionPreference = 'SilentlyContinue'" $work[0].Extent.Text 'first statement of the sections'
-    Assert-Equal "`$ProgressPreference = 'SilentlyContinue'" $work[1].Extent.Text 'second statement of the sections'
+    Assert-Equal '' (@($top | Where-Object { $_ -is [FunctionDefinitionAst] } | ForEach-Object { $_.Name }) -join ', ') 'functions of the printing thread'
+    $block = @($top | Where-Object { & $isWork $_ })[0].Right.Expression.ScriptBlock
+    Assert-Equal 'param($vlRole, $vlJobBudget, $vlJobLimit)' "$($block.ParamBlock)" 'parameters of the sections'
+    $work = $block.EndBlock.Statements
     Assert-Order $work @(
+        @('JStr', (IsFunction 'JStr')),
+        @('J', (IsFunction 'J')),
+        @('the end of the writer''s part', (Is "if (`$vlRole -eq 'writer') { return }")),
+        @('$ErrorActionPreference', (Is "`$ErrorActionPreference = 'SilentlyContinue'")),
+        @('$ProgressPreference', (Is "`$ProgressPreference = 'SilentlyContinue'")),
         @('GB', (IsFunction 'GB')),
         @('Has', (IsFunction 'Has')),
         @('$script:cim', { param($s) $s.Extent.Text -like '$script:cim =*' }),
@@ -322,6 +342,8 @@ Test-Case 'the frame in its order: preferences, JStr and J, the sections with GB
         @('ToDate', (IsFunction 'ToDate')),
         @('RefId', (IsFunction 'RefId')),
         @('the first query', { param($s) $s -isnot [FunctionDefinitionAst] -and @($s.FindAll({ param($n) $n -is [CommandAst] -and $n.GetCommandName() -eq 'Q' }, $true)).Count -gt 0 }))
+    $beforeEnd = @($work[0..((IndexOf $work (Is "if (`$vlRole -eq 'writer') { return }")) - 1)] | Where-Object { $_ -isnot [FunctionDefinitionAst] })
+    Assert-Equal '' (@($beforeEnd | ForEach-Object { $_.Extent.Text }) -join ' | ') 'statements of the writer''s part other than JStr and J'
 }
 
 Test-Case 'privacy: hardware classes only, no serial, user, computer, label or product property, no other environment variable' {

@@ -15,28 +15,6 @@ $stepMarkers = @(Get-CollectorSteps $Tool | ForEach-Object { "VL-STEP $_" }) -jo
 $work = Join-Path ([System.IO.Path]::GetTempPath()) ('vl-e2e-' + [guid]::NewGuid().ToString('N'))
 [void](New-Item -ItemType Directory -Path $work)
 
-# Runs a program with the null device as standard input; returns its exit
-# status and its standard output and error.
-function Invoke-Process([string]$File, [string[]]$Arguments, [hashtable]$Environment = @{}, [int]$TimeoutSeconds = 120) {
-    $psi = New-Object System.Diagnostics.ProcessStartInfo $File
-    foreach ($a in $Arguments) { $psi.ArgumentList.Add($a) }
-    foreach ($k in $Environment.Keys) { $psi.Environment[$k] = $Environment[$k] }
-    $psi.UseShellExecute = $false
-    $psi.RedirectStandardInput = $true
-    $psi.RedirectStandardOutput = $true
-    $psi.RedirectStandardError = $true
-    $p = [System.Diagnostics.Process]::Start($psi)
-    $p.StandardInput.Close()
-    $out = $p.StandardOutput.ReadToEndAsync()
-    $err = $p.StandardError.ReadToEndAsync()
-    if (-not $p.WaitForExit($TimeoutSeconds * 1000)) {
-        $p.Kill($true)
-        throw "$File did not end within $TimeoutSeconds s"
-    }
-    $p.WaitForExit()
-    return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result }
-}
-
 # The payload in the link that the program prints for a saved record.
 function Get-Payload([string]$RecordText, [string]$Name) {
     $file = Join-Path $work "$Name.json"
@@ -93,15 +71,19 @@ done
 echo 'Battery life report saved.'
 "@)
     & chmod +x $fake
+    # (TERM=dumb: on Linux the shell otherwise writes terminal codes around
+    # each line it reads from standard input.)
     $launchEnv = @{
-        VL_SCAN_SCRIPT = $text
+        TERM = 'dumb'
         TEMP = $launchTemp
         SystemDrive = 'C:'
         PATH = "$bin$([System.IO.Path]::PathSeparator)$env:PATH"
         PSModulePath = (Join-Path $PSScriptRoot 'launch') + [System.IO.Path]::PathSeparator + $env:PSModulePath
         VL_TEST_FIXTURE = (Join-Path $PSScriptRoot 'fixtures/win11_laptop.ps1')
     }
-    $launch = Invoke-Process $Pwsh $shellArgs $launchEnv
+    # The launcher writes the script, and only the script, to the shell's
+    # standard input.
+    $launch = Invoke-Process $Pwsh $shellArgs $launchEnv -InputText $text
     $launchOut = $launch.Out.Trim()
     Write-Host "launched shell: exit status $($launch.Status), $($launchOut.Length) characters of output"
 
@@ -115,18 +97,15 @@ echo 'Battery life report saved.'
     & chmod +x $hungFake
     $hungEnv = $launchEnv.Clone()
     $hungEnv.PATH = "$hungBin$([System.IO.Path]::PathSeparator)$env:PATH"
-    $hungCommand = '$script:vlLimit = 2; Invoke-Expression $env:VL_SCAN_SCRIPT'
-    $hungArgs = @($shellArgs[0..4]) + [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes($hungCommand))
+    # (The bound comes in a line of its own before the script.)
+    $hungInput = "`$script:vlLimit = 2`n" + $text
     $hungWatch = [System.Diagnostics.Stopwatch]::StartNew()
-    $hung = try { Invoke-Process $Pwsh $hungArgs $hungEnv -TimeoutSeconds 90 } catch { @{ Status = -1; Out = ''; Err = "$_" } }
+    $hung = try { Invoke-Process $Pwsh $shellArgs $hungEnv -TimeoutSeconds 90 -InputText $hungInput } catch { @{ Status = -1; Out = ''; Err = "$_" } }
     $hungWatch.Stop()
     Write-Host ("launched shell with a powercfg.exe that never ends: exit status {0}, {1:N1} s" -f $hung.Status, $hungWatch.Elapsed.TotalSeconds)
 
-    Test-Case 'launch form: the six arguments, the last the fixed command as UTF-16LE in Base64' {
-        $expected = @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand',
-            [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes('Invoke-Expression $env:VL_SCAN_SCRIPT')))
-        Assert-Equal ($expected -join ' ') ($shellArgs -join ' ') 'shell arguments'
-        Assert-Equal 100 $shellArgs[5].Length 'length of the encoded command'
+    Test-Case 'launch form: the four arguments, the script read from standard input' {
+        Assert-Equal '-NoProfile -NonInteractive -Command -' ($shellArgs -join ' ') 'shell arguments'
     }
     Test-Case 'launch form: the shell ends with status 0 and prints one record line only' {
         if ($launch.Status -ne 0) { throw "exit status $($launch.Status); standard error:`n$($launch.Err)" }

@@ -183,11 +183,11 @@ $global:VLQClasses = @{
     'Win32_None' = @()
     'root/wmi:Wmi_Thing' = @([pscustomobject]@{ N = 3 })
     'root\cimv2\Security\MicrosoftTpm:Win32_Tpm' = @([pscustomobject]@{ N = 4 })
-    '\\.\root\cimv2:SELECT * FROM Win32_One' = @([pscustomobject]@{ N = 1 })
-    '\\.\root\cimv2:SELECT * FROM Win32_Two' = @([pscustomobject]@{ N = 1 }, [pscustomobject]@{ N = 2 })
-    '\\.\root\cimv2:SELECT * FROM Win32_None' = @()
-    '\\.\root\cimv2:SELECT * FROM Win32_One WHERE N = 1' = @([pscustomobject]@{ N = 1 })
-    '\\.\root\cimv2\Security\MicrosoftTpm:SELECT * FROM Win32_Tpm' = @([pscustomobject]@{ N = 4 })
+    'root\cimv2:SELECT * FROM Win32_One' = @([pscustomobject]@{ N = 1 })
+    'root\cimv2:SELECT * FROM Win32_Two' = @([pscustomobject]@{ N = 1 }, [pscustomobject]@{ N = 2 })
+    'root\cimv2:SELECT * FROM Win32_None' = @()
+    'root\cimv2:SELECT * FROM Win32_One WHERE N = 1' = @([pscustomobject]@{ N = 1 })
+    'root\cimv2\Security\MicrosoftTpm:SELECT * FROM Win32_Tpm' = @([pscustomobject]@{ N = 4 })
 }
 # What Get-CimInstance throws instead of answering, when set.
 $global:VLCimThrows = $null
@@ -243,9 +243,9 @@ Test-Case 'Q with WMI: a searcher with a time-out on each instance; slashes in t
     Assert-Equal 4 @(Q 'Win32_Tpm' 'root/cimv2/Security/MicrosoftTpm')[0].N 'instance'
     Assert-Equal 1 @(Q 'Win32_One' $null 'N = 1').Count 'filtered instances'
     Assert-Equal 2 @(Q 'Win32_Two').Count 'instances of Win32_Two'
-    Assert-Equal ('wmi \\.\root\cimv2\Security\MicrosoftTpm SELECT * FROM Win32_Tpm timeout=20 immediately=True rewindable=False|' +
-        'wmi \\.\root\cimv2 SELECT * FROM Win32_One WHERE N = 1 timeout=20 immediately=True rewindable=False|' +
-        'wmi \\.\root\cimv2 SELECT * FROM Win32_Two timeout=20 immediately=True rewindable=False') ($VLQCalls -join '|') 'searchers'
+    Assert-Equal ('wmi root\cimv2\Security\MicrosoftTpm SELECT * FROM Win32_Tpm timeout=20 immediately=True rewindable=False|' +
+        'wmi root\cimv2 SELECT * FROM Win32_One WHERE N = 1 timeout=20 immediately=True rewindable=False|' +
+        'wmi root\cimv2 SELECT * FROM Win32_Two timeout=20 immediately=True rewindable=False') ($VLQCalls -join '|') 'searchers'
 }
 
 Test-Case 'Q: a failing query gives an empty array and qerr; none found leaves qerr false; each call resets it' {
@@ -286,7 +286,7 @@ Test-Case 'Q with CIM: a failure of the CIM layer itself sends that query and ev
         if ($c[2]) {
             Assert-Equal 1 $first.Count "instances after $($c[0])"
             Assert-Equal $false $firstErr "qerr after $($c[0])"
-            Assert-Equal 'cim Win32_One, wmi \\.\root\cimv2, wmi \\.\root\cimv2' $routes "queries after $($c[0])"
+            Assert-Equal 'cim Win32_One, wmi root\cimv2, wmi root\cimv2' $routes "queries after $($c[0])"
         } else {
             Assert-Equal 0 $first.Count "instances after $($c[0])"
             Assert-Equal $true $firstErr "qerr after $($c[0])"

@@ -1,7 +1,7 @@
 # Shared helpers of the collector tests: named cases with plain failure
-# messages, a JSON comparison that names the differing path, and a runner
-# that executes the collector script in a fresh runspace with the Windows
-# commands replaced by the stand-ins of mocks.ps1.
+# messages, a JSON comparison that names the differing path, a runner that
+# executes the collector script in a fresh runspace with the Windows
+# commands replaced by the stand-ins of mocks.ps1, and one for programs.
 #
 # Each test file dot-sources this file, runs its cases and ends with
 # Complete-Tests, which prints "N passed, N failed" and sets the exit status.
@@ -261,9 +261,8 @@ function Get-TempRoot {
 $script:VLTempRoot = Get-TempRoot
 
 # Runs the collector script for one fixture in a fresh runspace, the way the
-# launcher's shell command does ("Invoke-Expression $env:VL_SCAN_SCRIPT" at
-# the top level), with the stand-ins handed to it in the test-only preset
-# vlTest. Returns what it printed (standard output, and the lines it wrote
+# launcher's shell runs it (its text as one input at the top level), with
+# the stand-ins handed to it in the test-only preset vlTest. Returns what it printed (standard output, and the lines it wrote
 # to standard error) and what the stand-ins saw. $Preset sets script
 # variables first: vlBudget, vlLimit and vlWait, the script's time bounds.
 # Sources that never return are released once the record is out.
@@ -283,7 +282,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
     $before = @(Get-Runspace | ForEach-Object { $_.Id })
     $temp = Join-Path $script:VLTempRoot ('vl-collector-test-' + [guid]::NewGuid().ToString('N'))
     [void](New-Item -ItemType Directory -Path $temp)
-    $saved = @{ TEMP = $env:TEMP; SystemDrive = $env:SystemDrive; VL_SCAN_SCRIPT = $env:VL_SCAN_SCRIPT }
+    $saved = @{ TEMP = $env:TEMP; SystemDrive = $env:SystemDrive }
     $rs = [runspacefactory]::CreateRunspace()
     $watcher = $null
     $watchId = 'vl-watch-' + [guid]::NewGuid().ToString('N')
@@ -308,8 +307,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
 
         $env:TEMP = $temp
         $env:SystemDrive = $fx.SystemDrive
-        $env:VL_SCAN_SCRIPT = $ScriptText
-        [void]$ps.AddScript('Invoke-Expression $env:VL_SCAN_SCRIPT', $false)
+        [void]$ps.AddScript($ScriptText, $false)
         $watch = [System.Diagnostics.Stopwatch]::StartNew()
         $stderr = New-Object System.IO.StringWriter
         $savedError = [Console]::Error
@@ -348,6 +346,7 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
             Calls = @($log.Calls)
             Sleeps = @($log.Sleeps)
             Powercfg = @($log.Powercfg)
+            Launches = @($log.Launches)
             Streams = @($log.Streams)
             Seconds = $watch.Elapsed.TotalSeconds
             Errors = $errors
@@ -369,6 +368,29 @@ function Invoke-Collector([string]$ScriptText, [hashtable]$Fixture, [switch]$Wat
         foreach ($k in $saved.Keys) { [Environment]::SetEnvironmentVariable($k, $saved[$k]) }
         Remove-Item -LiteralPath $temp -Recurse -Force -ErrorAction SilentlyContinue
     }
+}
+
+# Runs a program with $InputText as its standard input (nothing: at once
+# its end); returns its exit status and its standard output and error.
+function Invoke-Process([string]$File, [string[]]$Arguments, [hashtable]$Environment = @{}, [int]$TimeoutSeconds = 120, [string]$InputText = '') {
+    $psi = New-Object System.Diagnostics.ProcessStartInfo $File
+    foreach ($a in $Arguments) { $psi.ArgumentList.Add($a) }
+    foreach ($k in $Environment.Keys) { $psi.Environment[$k] = $Environment[$k] }
+    $psi.UseShellExecute = $false
+    $psi.RedirectStandardInput = $true
+    $psi.RedirectStandardOutput = $true
+    $psi.RedirectStandardError = $true
+    $p = [System.Diagnostics.Process]::Start($psi)
+    $out = $p.StandardOutput.ReadToEndAsync()
+    $err = $p.StandardError.ReadToEndAsync()
+    $p.StandardInput.Write($InputText)
+    $p.StandardInput.Close()
+    if (-not $p.WaitForExit($TimeoutSeconds * 1000)) {
+        $p.Kill($true)
+        throw "$File did not end within $TimeoutSeconds s"
+    }
+    $p.WaitForExit()
+    return @{ Status = $p.ExitCode; Out = $out.Result; Err = $err.Result }
 }
 
 # The checks that hold for every run, whatever the machine: one line of

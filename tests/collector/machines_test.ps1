@@ -110,7 +110,7 @@ foreach ($twin in $twins) {
 # Property and refuses its methods.
 $probe = @'
 $r = @()
-$searcher = @('\\.\root\cimv2', 'SELECT * FROM Win32_BIOS')
+$searcher = @('root\cimv2', 'SELECT * FROM Win32_BIOS')
 foreach ($t in @(@('System.Text.StringBuilder'), @('System.Collections.ArrayList'), @('System.Diagnostics.Stopwatch'), @('System.Diagnostics.Process'),
         @('System.IO.FileStream', ('x', 'CreateNew')), @('System.Random'), @('System.Management.EnumerationOptions'),
         @('System.Management.ManagementObjectSearcher', $searcher), @('System.Collections.Hashtable'), @('DateTime', (2020, 1, 2)))) {

@@ -8,6 +8,10 @@
 #   Calls     one line per query or command call
 #   Sleeps    the milliseconds of each Start-Sleep (nothing really waits)
 #   Powercfg  "file|arguments" of each powercfg.exe run
+#   Launches  each process start the script asked for, as "cmdlet: program
+#             arguments -Switch value ...": for Start-Process what it was
+#             given; for Start-Job the command line of the shell Windows
+#             PowerShell starts for a job
 #   Streams   the arguments of each drive-test file stream, joined by |
 #   Clock     seconds on the stand-in clock: nothing really waits, but
 #             sleeps and sources that do not answer move it on; Get-Date
@@ -46,7 +50,9 @@
 #   PolicyJobs      (with Constrained) Start-Job works, as where a system
 #                   policy sets the mode: its job runs in a runspace of its
 #                   own, with these stand-ins loaded trusted again, in
-#                   ConstrainedLanguage mode; 'fails': the job fails at once
+#                   ConstrainedLanguage mode; 'fails': the job fails at once;
+#                   without it Start-Job refuses, as in a session switched
+#                   to the mode by hand
 #   Constrained     the script runs in ConstrainedLanguage mode, these
 #                   stand-ins trusted, as Windows' own commands are: they
 #                   refuse what the mode refuses (New-Object of the types a
@@ -63,7 +69,7 @@ if ($vlTest) {
     $global:VLLog = [hashtable]::Synchronized(@{})
 }
 # (A job's runspace loads these stand-ins again: it keeps the log.)
-foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
+foreach ($name in 'Calls', 'Sleeps', 'Powercfg', 'Launches', 'Streams', 'Starts', 'Unbounded', 'Kills', 'Poisoned') {
     if (-not $VLLog.ContainsKey($name)) { $VLLog[$name] = New-Object System.Collections.ArrayList }
     Set-Variable -Name "VL$name" -Value $VLLog[$name] -Scope Global
 }
@@ -209,7 +215,8 @@ function Test-Path {
 }
 
 # The WMI searcher of PowerShell 2.0 (System.Management), made by New-Object
-# below: "SELECT * FROM Class [WHERE filter]" in the scope \\.\namespace.
+# below: "SELECT * FROM Class [WHERE filter]" in the scope of a namespace of
+# this computer (a scope naming a computer finds no class here).
 # Get() waits at most the options' Timeout and throws when the source fails
 # (Windows: as the answer is enumerated, in the same statement). Its answer,
 # a list, is enumerated by the shell; ConstrainedLanguage refuses the
@@ -219,7 +226,7 @@ function VLSearcher($Scope, $Query, $Options) {
     Add-Member -InputObject $searcher -MemberType ScriptMethod -Name Get -Value {
         if ($this.Query -notmatch '^SELECT \* FROM (\S+)(?: WHERE (.*))?$') { throw "bad query $($this.Query)" }
         $class = $matches[1]; $filter = $matches[2]
-        $ns = $this.Scope -replace '^\\\\\.\\', ''
+        $ns = $this.Scope
         if ($ns -eq 'root\cimv2') { $ns = '' }
         $timeout = 0
         if ($null -ne $this.Options -and $this.Options.Timeout -ne [TimeSpan]::MaxValue) { $timeout = $this.Options.Timeout.TotalSeconds }
@@ -351,33 +358,59 @@ foreach ($cmdName in @(@($VLFixture.Commands.Keys) + @($VLFixture.FailingCommand
     }
 }
 
-# Start-Job where a system policy sets ConstrainedLanguage mode: the job
-# runs constrained, in a runspace of its own (a process of its own on
-# Windows: it shares nothing but its arguments and its streams).
-if ($VLFixture.PolicyJobs) {
-    function Start-Job {
-        [CmdletBinding()]
-        param([scriptblock]$ScriptBlock, [object[]]$ArgumentList)
-        if ("$($VLFixture.PolicyJobs)" -eq 'fails') {
-            # A job whose shell could not start: it fails at once, with nothing.
-            [void]$VLCalls.Add('Start-Job (fails)')
-            return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
-        }
-        [void]$VLCalls.Add('Start-Job')
-        $rs = [runspacefactory]::CreateRunspace()
-        $rs.Open()
-        $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
-        $ps = [powershell]::Create()
-        $ps.Runspace = $rs
-        [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
-        $ps.Commands.Clear()
-        $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
-        [void]$ps.AddScript("$ScriptBlock")
-        foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
-        $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
-        Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
-        $job
+# The switches a start was asked with, as "-Name value" ("-Name" for a
+# switch that is on, "-Name { }" for a script block), after its program and
+# arguments.
+function VLLaunch([string]$Cmdlet, [string]$CommandLine, [System.Collections.IDictionary]$Bound, [string[]]$Skip) {
+    $parts = @($CommandLine)
+    foreach ($k in $Bound.Keys) {
+        if ($Skip -contains $k) { continue }
+        $v = $Bound[$k]
+        if ($v -is [System.Management.Automation.SwitchParameter]) { if ($v) { $parts += "-$k" } }
+        elseif ($v -is [scriptblock]) { $parts += "-$k { }" }
+        else { $parts += "-$k $v" }
     }
+    [void]$VLLaunches.Add("${Cmdlet}: " + ($parts -join ' '))
+}
+
+# Start-Job. Windows PowerShell runs a job in a shell process of its own,
+# "powershell.exe -Version 5.1 -s -NoLogo -NoProfile" (the version is the
+# running shell's), with an initialization script added as -EncodedCommand
+# (the script block and its arguments go through the process's pipes):
+# that command line is logged, then the switches. Where a system policy
+# sets ConstrainedLanguage mode (PolicyJobs), the job runs constrained, in a
+# runspace of its own (a process of its own on Windows: it shares nothing
+# but its arguments and its streams); in a session switched to the mode by
+# hand, no job can start.
+function Start-Job {
+    [CmdletBinding()]
+    param([scriptblock]$ScriptBlock, [scriptblock]$InitializationScript, [object[]]$ArgumentList)
+    $line = 'powershell.exe -Version 5.1 -s -NoLogo -NoProfile'
+    if ($InitializationScript) { $line += ' -EncodedCommand ' + [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes("$InitializationScript")) }
+    VLLaunch 'Start-Job' $line $PSBoundParameters @('ScriptBlock', 'ArgumentList')
+    if (-not $VLFixture.PolicyJobs) {
+        throw 'Cannot start job. The language mode for this session is incompatible with the system-wide language mode.'
+    }
+    if ("$($VLFixture.PolicyJobs)" -eq 'fails') {
+        # A job whose shell could not start: it fails at once, with nothing.
+        [void]$VLCalls.Add('Start-Job (fails)')
+        return [pscustomobject]@{ VLFailed = $true; State = 'Failed'; ChildJobs = @([pscustomobject]@{ Warning = @() }) }
+    }
+    [void]$VLCalls.Add('Start-Job')
+    $rs = [runspacefactory]::CreateRunspace()
+    $rs.Open()
+    $rs.SessionStateProxy.SetVariable('vlTest', @{ Fixture = $VLFixture; Log = $VLLog })
+    $ps = [powershell]::Create()
+    $ps.Runspace = $rs
+    [void]$ps.AddScript($vlTest.StandIns, $false).Invoke()
+    $ps.Commands.Clear()
+    $rs.SessionStateProxy.LanguageMode = 'ConstrainedLanguage'
+    if ($InitializationScript) { [void]$ps.AddScript("$InitializationScript").Invoke(); $ps.Commands.Clear() }
+    [void]$ps.AddScript("$ScriptBlock")
+    foreach ($a in $ArgumentList) { [void]$ps.AddArgument($a) }
+    $job = [pscustomobject]@{ VLSections = $ps; Async = $ps.BeginInvoke(); ChildJobs = @([pscustomobject]@{ Warning = $ps.Streams.Warning }) }
+    Add-Member -InputObject $job -MemberType ScriptProperty -Name State -Value { if ($this.Async.IsCompleted) { 'Completed' } else { 'Running' } }
+    $job
 }
 
 if (-not $VLFixture.RealJobs) {
@@ -436,16 +469,25 @@ function Start-Sleep {
 }
 
 # powercfg.exe as Start-Process starts it: the fixture's report is written
-# to the quoted path after /output; Wait-Process takes the time the fixture
+# to the quoted path after /output, and powercfg.exe's message to the file
+# its standard output goes to; Wait-Process takes the time the fixture
 # gives it, up to its bound; Stop-Process ends it. Handle, HasExited and
-# ExitCode are read as from a process object.
+# ExitCode are read as from a process object. A start that would open a
+# window or write to this shell's standard output is refused.
 function Start-Process {
     [CmdletBinding()]
-    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow)
+    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru, [switch]$NoNewWindow,
+        [string]$RedirectStandardOutput, [string]$RedirectStandardError, [string]$RedirectStandardInput)
     $arguments = $ArgumentList -join ' '
+    VLLaunch 'Start-Process' ("$FilePath $arguments".Trim()) $PSBoundParameters @('FilePath', 'ArgumentList')
     [void]$VLPowercfg.Add(('{0}|{1}' -f $FilePath, $arguments))
     VLStart 'powercfg.exe'
-    if ($NoNewWindow -or $WindowStyle -ne 'Hidden') { throw 'powercfg.exe would show a window or write to the console' }
+    # (Windows PowerShell refuses -NoNewWindow with -WindowStyle; without
+    # -NoNewWindow the program gets a console window of its own.)
+    if ($NoNewWindow -and $WindowStyle) { throw 'Parameters "-NoNewWindow" and "-WindowStyle" cannot be specified at the same time.' }
+    if (-not $NoNewWindow) { throw 'powercfg.exe would open a window of its own' }
+    if (-not $RedirectStandardOutput) { throw "powercfg.exe would write to this shell's standard output" }
+    [System.IO.File]::WriteAllText($RedirectStandardOutput, "Battery life report saved to file path $arguments.`r`n")
     if ($arguments -match '/output "([^"]+)"' -and $null -ne $VLFixture.BatteryReport) {
         [System.IO.File]::WriteAllText($matches[1], $VLFixture.BatteryReport)
     }

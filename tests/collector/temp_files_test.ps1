@@ -1,6 +1,6 @@
-# The collector's two temporary files, in a TEMP folder of the test's own:
-# the real drive test (write, flush, read back, delete) and the battery
-# report, each deleted on every path.
+# The collector's temporary files, in a TEMP folder of the test's own: the
+# real drive test (write, flush, read back, delete) and the battery report
+# with powercfg.exe's messages beside it, each deleted on every path.
 param([Parameter(Mandatory = $true)][string]$Tool)
 
 . (Join-Path $PSScriptRoot 'harness.ps1')
@@ -76,25 +76,40 @@ $battery = @{
     'root/wmi:BatteryStaticData' = [pscustomobject]@{ DesignedCapacity = [uint32]0 }
 }
 $report = '<BatteryReport><Batteries><Battery><DesignCapacity>45000</DesignCapacity><FullChargeCapacity>40000</FullChargeCapacity><CycleCount>3</CycleCount></Battery></Batteries></BatteryReport>'
+# The report and the file powercfg.exe's standard output goes to, named
+# alike: vl-bat-<GUID>.xml and .txt.
+function Assert-BatteryFiles($Run) {
+    $made = @($Run.Created | Where-Object { $_ -like 'vl-bat-*' } | Sort-Object)
+    Assert-Equal 2 $made.Count "report files created (created: $($Run.Created -join ', '))"
+    Assert-True ($made[0] -match '^vl-bat-([0-9a-f]{32})\.txt$') "file name $($made[0]) is not vl-bat-<32 hex digits>.txt"
+    Assert-Equal "vl-bat-$($matches[1]).xml" $made[1] 'the report beside it'
+}
+
 $bat = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report }) -WatchTemp
-Test-Case 'battery report: written into TEMP as vl-bat-<GUID>.xml, read, and deleted' {
+Test-Case 'battery report: written into TEMP as vl-bat-<GUID>.xml, powercfg.exe''s messages beside it in .txt, read, and both deleted' {
     Assert-WellFormedRun $bat
     Assert-RecordPaths $bat.Record ([ordered]@{ bat = '{"design":45000,"full":40000,"cycles":3,"charge":90}' })
-    $made = @($bat.Created | Where-Object { $_ -like 'vl-bat-*' })
-    Assert-Equal 1 $made.Count "report files created (created: $($bat.Created -join ', '))"
-    Assert-True ($made[0] -match '^vl-bat-[0-9a-f]{32}\.xml$') "file name $($made[0]) is not vl-bat-<32 hex digits>.xml"
+    Assert-BatteryFiles $bat
 }
 
 $batConstrained = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report }) -WatchTemp -Constrained
 Test-Case 'battery report in ConstrainedLanguage mode: made, read and deleted as in FullLanguage' {
     Assert-ConstrainedTwin $bat $batConstrained
-    Assert-Equal 1 @($batConstrained.Created | Where-Object { $_ -match '^vl-bat-[0-9a-f]{32}\.xml$' }).Count "report files created (created: $($batConstrained.Created -join ', '))"
+    Assert-BatteryFiles $batConstrained
 }
 
 $batFails = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report; PowercfgFails = $true }) -WatchTemp
 Test-Case 'battery report: a powercfg.exe failure after writing still leaves no file' {
     Assert-WellFormedRun $batFails
-    Assert-Equal 1 @($batFails.Created | Where-Object { $_ -like 'vl-bat-*' }).Count 'report files created'
+    Assert-BatteryFiles $batFails
+}
+
+# Ended after its bound: the files it had made go too.
+$batHung = Invoke-Collector $text (Merge-Fixture $base @{ Classes = $battery; BatteryReport = $report; Hung = @('powercfg.exe') }) -WatchTemp
+Test-Case 'battery report: a powercfg.exe that never ends is stopped, and leaves no file' {
+    Assert-WellFormedRun $batHung
+    Assert-Equal 'powercfg.exe' ($batHung.Kills -join ' ') 'programs ended'
+    Assert-BatteryFiles $batHung
 }
 
 Complete-Tests

@@ -22,17 +22,22 @@ if ($bat.Count -gt 0) {
     }
     if ($batOut.design -eq 0 -or $batOut.full -eq 0) {
         # Windows 8 and later: the battery report has the capacities.
+        # powercfg.exe's own messages go to a second file beside it, never
+        # to standard output; both are deleted on every path.
         $rep = $null
+        $said = $null
         $made = $false
         try {
-            $rep = Join-Path $env:TEMP ('vl-bat-' + [guid]::NewGuid().ToString('N') + '.xml')
+            $id = [guid]::NewGuid().ToString('N')
+            $rep = Join-Path $env:TEMP ('vl-bat-' + $id + '.xml')
+            $said = Join-Path $env:TEMP ('vl-bat-' + $id + '.txt')
             $exe = @(Get-Command powercfg.exe -CommandType Application)
             if ($exe.Count -gt 0 -and (Left) -gt 0) {
-                # Waited for at most one bound, then ended; its messages go to
-                # a hidden window of its own, never to standard output.
-                # (Cmdlets: ConstrainedLanguage refuses the Process type's
-                # methods. Reading Handle keeps the exit status.)
-                $pc = Start-Process -FilePath $exe[0].Definition -ArgumentList ('/batteryreport /xml /output "' + $rep + '"') -WindowStyle Hidden -PassThru
+                # Waited for at most one bound, then ended. It shares this
+                # shell's console: no window of its own. (Cmdlets:
+                # ConstrainedLanguage refuses the Process type's methods.
+                # Reading Handle keeps the exit status.)
+                $pc = Start-Process -FilePath $exe[0].Definition -ArgumentList ('/batteryreport /xml /output "' + $rep + '"') -NoNewWindow -RedirectStandardOutput $said -PassThru
                 $null = $pc.Handle
                 Wait-Process -InputObject $pc -Timeout (Bound) -ErrorAction SilentlyContinue
                 # A report counts only from a run that ended by itself with status 0.
@@ -44,7 +49,19 @@ if ($bat.Count -gt 0) {
             }
             if ($made -and (Test-Path -LiteralPath $rep)) {
                 $x = [xml]((Get-Content -LiteralPath $rep) -join "`n")
-                $b1 = @($x.BatteryReport.Batteries.Battery)[0]
+                # The first Battery in a Batteries under the root
+                # BatteryReport, each element matched by its local name
+                # ignoring case, as the shell's XML properties match.
+                $root = $x.DocumentElement
+                $b1 = $null
+                if (Same $root.LocalName 'BatteryReport') {
+                    foreach ($list in @($root.ChildNodes)) {
+                        if (-not (Same $list.LocalName 'Batteries')) { continue }
+                        foreach ($node in @($list.ChildNodes)) {
+                            if ($null -eq $b1 -and (Same $node.LocalName 'Battery')) { $b1 = $node }
+                        }
+                    }
+                }
                 if ($null -ne $b1) {
                     # One value at a time: an unreadable one keeps those before it.
                     $dc = XNum $b1 'DesignCapacity'
@@ -56,7 +73,9 @@ if ($bat.Count -gt 0) {
                 }
             }
         } catch { }
-        if ($rep) { Remove-Item -LiteralPath $rep -Force -ErrorAction SilentlyContinue }
+        foreach ($f in @($rep, $said)) {
+            if ($f) { Remove-Item -LiteralPath $f -Force -ErrorAction SilentlyContinue }
+        }
     }
 }
 Put 'bat' $batOut

@@ -10,6 +10,7 @@ $vlPlain = @{
     bat = $null; sb = $null; tpm = $null; up = $null; m = @{}; hw = @{ u = ''; g = '' }
 }
 $vlRaw = @{}
+. $vlWork 'writer'
 try {
     $vl = [hashtable]::Synchronized($vlPlain)
     $rs = [runspacefactory]::CreateRunspace()
@@ -25,13 +26,7 @@ try {
     # switched by hand), the sections run here, every call bounded.
     $vl = $vlPlain
     try {
-        $vlJob = Start-Job -ErrorAction Stop -ScriptBlock {
-            param($t, $b, $l)
-            $script:vlBudget = $b
-            $script:vlLimit = $l
-            $vlInJob = $true
-            Invoke-Expression $t
-        } -ArgumentList ('function JStr {' + ${function:JStr} + "}`nfunction J {" + ${function:J} + "}`n" + $vlWork), $script:vlBudget, $script:vlLimit
+        $vlJob = Start-Job -ErrorAction Stop -ScriptBlock $vlWork -ArgumentList 'job', $script:vlBudget, $script:vlLimit
     } catch { . $vlWork }
 }
 if ($vlAsync) { [void]$vlAsync.AsyncWaitHandle.WaitOne(1000 * $script:vlWait, $false) }

@@ -103,7 +103,8 @@ function Q($class, $ns, $filter) {
             else { $r = @(Get-CimInstance -ClassName $class -OperationTimeoutSec $t -ErrorAction Stop) }
         } else {
             # Get-WmiObject has no time bound; a searcher waits at most $t
-            # for each instance.
+            # for each instance. A scope without a computer's name is this
+            # computer's.
             $path = 'root\cimv2'
             $wql = 'SELECT * FROM ' + $class
             if ($ns) { $path = $ns -replace '/', '\' }
@@ -117,8 +118,8 @@ function Q($class, $ns, $filter) {
                 $o.ReturnImmediately = $true
                 $o.Rewindable = $false
             } catch { $o = $null }
-            if ($o) { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql, $o }
-            else { $w = New-Object System.Management.ManagementObjectSearcher ('\\.\' + $path), $wql }
+            if ($o) { $w = New-Object System.Management.ManagementObjectSearcher $path, $wql, $o }
+            else { $w = New-Object System.Management.ManagementObjectSearcher $path, $wql }
             # (Enumerated by the shell: the mode refuses GetEnumerator.)
             $r = @($w.Get())
         }

@@ -2,9 +2,8 @@
 # stand-ins of mocks.ps1. Only the commands this shell lacks are exported,
 # and Test-Path for the one file this system lacks, CIM's native client
 # (the script's check for it comes after Has 'Get-CimInstance', which
-# loads this module), and Start-Process for the hidden window this system
-# lacks; the registry, processes, sleeps, other files, jobs
-# and the clock stay real in this run.
+# loads this module); the registry, processes, programs, sleeps, other
+# files, jobs and the clock stay real in this run.
 $VLFixture = & $env:VL_TEST_FIXTURE
 foreach ($pair in @(@('Cim', $true), @('Classes', @{}), @('FailingClasses', @()), @('Registry', @{}), @('Commands', @{}),
         @('FailingCommands', @()), @('Processes', @()), @('BatteryReport', $null), @('PowercfgFails', $false), @('Hung', @()))) {
@@ -21,13 +20,4 @@ function Get-Partition { param([switch]$AsJob) VLCommandOrJob 'Get-Partition' $A
 function Get-Disk { param([switch]$AsJob) VLCommandOrJob 'Get-Disk' $AsJob }
 function Get-MpComputerStatus { param([switch]$AsJob) VLCommandOrJob 'Get-MpComputerStatus' $AsJob }
 
-# Start-Process -WindowStyle Hidden as Windows runs it: the program gets a
-# hidden window of its own, so its output never reaches this shell's. This
-# system has no windows: the real Start-Process, its output to the null
-# device.
-function Start-Process {
-    param([string]$FilePath, [string[]]$ArgumentList, [string]$WindowStyle, [switch]$PassThru)
-    Microsoft.PowerShell.Management\Start-Process -FilePath $FilePath -ArgumentList $ArgumentList -RedirectStandardOutput '/dev/null' -PassThru:$PassThru
-}
-
-Export-ModuleMember -Function Get-CimInstance, Get-PhysicalDisk, Get-Partition, Get-Disk, Get-MpComputerStatus, Test-Path, Start-Process
+Export-ModuleMember -Function Get-CimInstance, Get-PhysicalDisk, Get-Partition, Get-Disk, Get-MpComputerStatus, Test-Path
