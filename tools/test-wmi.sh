@@ -4,7 +4,8 @@
 # (tests/wine_wmi/run.sh says what it checks). Sets up what is
 # missing first: packages, the native (build/) and Windows (build-win/)
 # programs, the NuGet packages (PowerShell and its .NET runtime, restored
-# into .tools/wine-wmi/), the thin wminet_utils.dll and the prefix
+# into .tools/wine-wmi/), the harness's own Windows files (the thin
+# wminet_utils.dll, feed_stdin.exe and log_shell.exe) and the prefix
 # (build-wmi/). VELMORA_WINE32=emulated runs the 32-bit side under qemu-i386
 # even where the kernel could start it.
 set -euo pipefail
@@ -33,8 +34,12 @@ fi
 cmake --build build-win -j "$jobs" --target velmora-check
 
 mkdir -p "$work"
-x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -shared -o "$work/wminet_utils.dll" \
+mingw64=(x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror)
+"${mingw64[@]}" -shared -o "$work/wminet_utils.dll" \
   tests/wine_wmi/wminet_utils.c tests/wine_wmi/wminet_utils.def -lole32 -loleaut32 -lwbemuuid -luuid
+for program in feed_stdin log_shell; do
+  "${mingw64[@]}" -municode -o "$work/$program.exe" tests/wine_wmi/$program.c tests/wine_wmi/child.c
+done
 
 if [ ! -d "$packages/powershell/$pwsh_version" ] ||
    [ ! -d "$packages/microsoft.netcore.app.runtime.win-x64/$dotnet_version" ] ||
@@ -48,6 +53,6 @@ fi
 start=$(date +%s)
 status=0
 tests/wine_wmi/run.sh "$work" build/velmora-check build/tests/collector/velmora_collector_text \
-  build-win/velmora-check.exe "$work/wminet_utils.dll" "$packages" || status=$?
+  build-win/velmora-check.exe "$work" "$packages" || status=$?
 echo "test-wmi: the harness took $(( $(date +%s) - start )) s"
 exit "$status"

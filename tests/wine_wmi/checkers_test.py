@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_launch  # noqa: E402
 import check_record  # noqa: E402
 import compare_payload  # noqa: E402
 
@@ -271,6 +272,125 @@ class PayloadComparison(unittest.TestCase):
         one_measured["m"]["diskW"] = 129
         failed = self.compare(locked, one_measured, ["--constrained"])
         self.assertTrue(any("m.diskW absent from both" in line for line in failed), failed)
+
+
+class LaunchChecks(unittest.TestCase):
+    ARGUMENTS = ["-NoProfile", "-NonInteractive", "-Command", "-"]
+    SHELL = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"
+    LINE = SHELL + " -NoProfile -NonInteractive -Command -"
+    # How the launcher started the shell before: the script in the
+    # environment, an encoded Invoke-Expression, the Sysnative alias.
+    OLD_LINE = ("C:\\windows\\Sysnative\\WindowsPowerShell\\v1.0\\powershell.exe -NoProfile -NonInteractive "
+                "-ExecutionPolicy Bypass -EncodedCommand "
+                "SQBuAHYAbwBrAGUALQBFAHgAcAByAGUAcwBzAGkAbwBuACAAJABlAG4AdgA6AFYATABfAFMAQwBBAE4AXwBTAEMAUgBJAFAAVAA=")
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.arguments = os.path.join(self.folder.name, "arguments.txt")
+        with open(self.arguments, "w") as f:
+            f.write("".join(a + "\n" for a in self.ARGUMENTS))
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def probe_report(self):
+        """As shell_probe.ps1 reports a shell started by feed_stdin.exe."""
+        return {"mode": "FullLanguage", "commandLine": self.LINE,
+                "runtimeCommandLine": self.LINE.replace("powershell.exe", "pwsh.dll"),
+                "stdinRedirected": True, "env": ["PATH", "SystemRoot", "TEMP"]}
+
+    def logged_report(self):
+        """As log_shell.c notes the exe's start of the shell."""
+        return {"commandLine": self.LINE, "stdinType": "pipe", "env": ["PATH", "SystemRoot", "=C:"]}
+
+    def run_checks(self, text, extra=()):
+        report = os.path.join(self.folder.name, "report.json")
+        with open(report, "w") as f:
+            f.write(text)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            code = check_launch.main(["--route", "r", "--report", report, "--arguments", self.arguments,
+                                      "--program", self.SHELL, *extra])
+        return code, [line for line in printed.getvalue().splitlines() if line.startswith("FAIL")]
+
+    def test_a_start_as_the_launcher_makes_it_passes(self):
+        for name, report, extra in [("probed", self.probe_report(), ["--mode", "FullLanguage"]),
+                                    ("probed, locked", dict(self.probe_report(), mode="ConstrainedLanguage"),
+                                     ["--mode", "ConstrainedLanguage"]),
+                                    ("noted by the prefix's powershell.exe", self.logged_report(), []),
+                                    ("the first word in another case", dict(self.logged_report(),
+                                     commandLine=self.LINE.replace("C:\\Windows", "C:\\windows")), [])]:
+            with self.subTest(name):
+                self.assertEqual(self.run_checks(json.dumps(report) + "\n", extra), (0, []))
+
+    def test_each_fault_fails_the_check_that_names_it(self):
+        command_text = self.SHELL + ' -NoProfile -NonInteractive -Command "Write-Output 1"'
+        policy = self.SHELL + " -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command -"
+        cases = [
+            ("the encoded command of before", "logged", {"commandLine": self.OLD_LINE},
+             ["commandLine holds -Command -", "commandLine has none of the flagged",
+              "the launcher's arguments exactly", "first word is"]),
+            ("the encoded command, as the runtime rebuilds it", "probed", {"runtimeCommandLine": self.OLD_LINE},
+             ["runtimeCommandLine holds -Command -", "runtimeCommandLine has none of the flagged"]),
+            ("a policy override added", "logged", {"commandLine": policy},
+             ["commandLine has none of the flagged", "the launcher's arguments exactly"]),
+            ("the script as command text", "logged", {"commandLine": command_text},
+             ["commandLine holds -Command -", "the launcher's arguments exactly"]),
+            ("named through Sysnative", "logged",
+             {"commandLine": self.LINE.replace("System32", "Sysnative")},
+             ["commandLine has none of the flagged", "first word is"]),
+            ("another shell", "logged", {"commandLine": self.LINE.replace("v1.0", "v2.0")}, ["first word is"]),
+            ("the script seen in the environment", "logged", {"env": ["PATH", "VL_SCAN_SCRIPT"]},
+             ["without VL_SCAN_SCRIPT"]),
+            ("the script's variable in another case", "probed", {"env": ["Vl_Scan_Script"]},
+             ["without VL_SCAN_SCRIPT"]),
+            ("no environment listed", "probed", {"env": []}, ["without VL_SCAN_SCRIPT"]),
+            ("standard input the null device", "logged", {"stdinType": "char"}, ["standard input is a pipe"]),
+            ("standard input a file", "logged", {"stdinType": "disk"}, ["standard input is a pipe"]),
+            ("standard input not redirected", "probed", {"stdinRedirected": False},
+             ["standard input is redirected"]),
+            ("no command line", "probed", {"commandLine": None},
+             ["reports its command line", "the launcher's arguments exactly"]),
+        ]
+        for name, kind, change, checks in cases:
+            with self.subTest(name):
+                report = self.logged_report() if kind == "logged" else self.probe_report()
+                report.update(change)
+                code, failed = self.run_checks(json.dumps(report) + "\n")
+                self.assertEqual(code, 1)
+                for check in checks:
+                    self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
+
+    def test_a_shell_in_the_wrong_language_mode_fails(self):
+        code, failed = self.run_checks(json.dumps(self.probe_report()) + "\n", ["--mode", "ConstrainedLanguage"])
+        self.assertEqual(code, 1)
+        self.assertTrue(any("runs in ConstrainedLanguage mode" in line for line in failed), failed)
+
+    def test_anything_but_one_start_fails(self):
+        one = json.dumps(self.logged_report()) + "\n"
+        for name, text in [("none", ""), ("two", one + one),
+                           ("an error instead", "Cannot process the command because of a missing parameter.\n"),
+                           ("a list", "[]\n")]:
+            with self.subTest(name):
+                code, failed = self.run_checks(text)
+                self.assertEqual(code, 1)
+                self.assertTrue(any("reported one start" in line for line in failed), failed)
+
+
+class WindowsSplit(unittest.TestCase):
+    def test_words_as_windows_programs_split_them(self):
+        cases = [
+            ("a.exe", ["a.exe"]),
+            ('"C:\\Program Files\\a.exe" -x', ["C:\\Program Files\\a.exe", "-x"]),
+            ("C:\\dir\\a.exe  -Command\t-", ["C:\\dir\\a.exe", "-Command", "-"]),
+            ('a "two words" ""', ["a", "two words", ""]),
+            ('a \\\\"quoted\\\\" \\\\\\"', ["a", "\\quoted\\", '\\"']),
+            ('a "say ""hi"""', ["a", 'say "hi"']),
+            ("a b\\c\\", ["a", "b\\c\\"]),
+        ]
+        for line, words in cases:
+            with self.subTest(line):
+                self.assertEqual(check_launch.split_command_line(line), words)
 
 
 if __name__ == "__main__":

@@ -1,39 +1,48 @@
 #!/usr/bin/env bash
 # Makes the harness's 64-bit (WoW64) Wine prefix, once: Wine's own WMI, the
-# Windows PowerShell on its .NET runtime, and the thin wminet_utils.dll.
-#   make_prefix.sh PREFIX PACKAGES DLL
-# PACKAGES is the NuGet folder of packages.csproj's restore, DLL the built
-# wminet_utils.dll. Run it with wine_env.sh sourced, inside the 32-bit
-# emulation where the kernel cannot start 32-bit programs (wineboot fills
-# syswow64 by running 32-bit programs). Idempotent: a finished prefix is
-# marked with the Wine version that made it and left alone; a half-made one,
-# or one of another Wine version (which Wine would update with mscoree on,
-# offering the Mono installer), is made again.
+# Windows PowerShell on its .NET runtime, the thin wminet_utils.dll and the
+# powershell.exe that notes its starts.
+#   make_prefix.sh PREFIX PACKAGES BUILT
+# PACKAGES is the NuGet folder of packages.csproj's restore, BUILT the folder
+# of the built wminet_utils.dll and log_shell.exe. Run it with wine_env.sh
+# sourced, inside the 32-bit emulation where the kernel cannot start 32-bit
+# programs (wineboot fills syswow64 by running 32-bit programs). Idempotent:
+# a finished prefix is marked with the Wine version that made it and left
+# alone; a half-made one, or one of another Wine version (which Wine would
+# update with mscoree on, offering the Mono installer), is made again.
 #
 # In the prefix:
 #   C:\Program Files\dotnet          the machine-wide .NET (host/fxr, shared)
 #   C:\pwsh\cim                      PowerShell as it ships: the CIM route
 #   C:\pwsh\wmi                      the same without Modules\CimCmdlets: the
 #                                    System.Management route
-#   C:\windows\system32\WindowsPowerShell\v1.0\powershell.exe
-#                                    the System.Management copy, where the
-#                                    launcher looks for the shell
+#   C:\windows\system32\WindowsPowerShell\v1.0\
+#                                    the System.Management copy; in it, where
+#                                    the launcher looks for the shell,
+#                                    powershell.exe: log_shell.exe, which
+#                                    notes each start in launches.jsonl and
+#                                    hands over to the pwsh.exe beside it
 #   C:\windows\Microsoft.NET\Framework64\v4.0.30319\wminet_utils.dll
 #                                    found through the InstallRoot value
 set -euo pipefail
 
 prefix="$1"
 packages="$2"
-dll="$3"
+built="$3"
 ready="$prefix/.velmora-wmi-ready"
 c="$prefix/drive_c"
 framework="$c/windows/Microsoft.NET/Framework64/v4.0.30319"
+shell="$c/windows/system32/WindowsPowerShell/v1.0"
 
 wine_version="$("$WINELOADER" --version)"
 
-# The DLL is copied on every run, so that a rebuilt one is the one used.
+# The built files are copied on every run, so that rebuilt ones are used.
+install_built() {
+  cp "$built/wminet_utils.dll" "$framework/wminet_utils.dll"
+  cp "$built/log_shell.exe" "$shell/powershell.exe"
+}
 if [ "$(cat "$ready" 2>/dev/null)" = "$wine_version" ]; then
-  cp "$dll" "$framework/wminet_utils.dll"
+  install_built
   exit 0
 fi
 
@@ -71,15 +80,13 @@ mkdir -p "$c/pwsh"
 cp -r "$pwsh" "$c/pwsh/cim"
 cp -r "$pwsh" "$c/pwsh/wmi"
 rm -rf "$c/pwsh/wmi/Modules/CimCmdlets"
-shell="$c/windows/system32/WindowsPowerShell/v1.0"
 rm -rf "$shell"
 cp -r "$c/pwsh/wmi" "$shell"
-cp "$shell/pwsh.exe" "$shell/powershell.exe"
 
 # System.Management loads wminet_utils.dll from the .NET Framework 4 folder
 # under InstallRoot.
 mkdir -p "$framework"
-cp "$dll" "$framework/wminet_utils.dll"
+install_built
 timeout 120 "$WINELOADER" reg add 'HKLM\SOFTWARE\Microsoft\.NETFramework' /v InstallRoot /t REG_SZ \
   /d 'C:\Windows\Microsoft.NET\Framework64\' /f </dev/null >/dev/null 2>&1
 

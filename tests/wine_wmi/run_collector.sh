@@ -1,35 +1,38 @@
 #!/usr/bin/env bash
 # Runs the collector once in the harness's prefix the way the launcher does:
-# the script text in VL_SCAN_SCRIPT, the launcher's own shell arguments (the
-# encoded Invoke-Expression), under a Windows pwsh, with the launcher's limit
-# and its grace for a shell that goes on running after its whole record.
-#   run_collector.sh SHELL SCRIPT ARGUMENTS LIMIT OUT
-# SHELL is the Windows path of pwsh.exe, SCRIPT the script text as the
-# program embeds it, ARGUMENTS the shell arguments one a line, LIMIT the
-# seconds after which the shell is killed. Writes OUT.json (standard
-# output), OUT.err (standard error), OUT.status (the exit status; 124 when
-# killed at the limit, "grace" when ended after the grace), OUT.seconds (wall
-# time) and OUT.record_seconds (when the record line was whole, if it was).
-# Needs wine_env.sh. A shell ended here may leave Wine processes behind: the
-# caller ends the prefix's wineserver.
+# the launcher's own shell arguments, the script text written into the
+# shell's standard input through a Windows pipe (feed_stdin.c: under Wine a
+# Unix file or pipe as its input gives no output at all), under a Windows
+# pwsh, with the launcher's limit and its grace for a shell that goes on
+# running after its whole record.
+#   run_collector.sh FEEDER SHELL SCRIPT ARGUMENTS LIMIT OUT
+# FEEDER is the Windows path of feed_stdin.exe in the prefix, SHELL that of
+# pwsh.exe, SCRIPT the text (an absolute Unix path) as the program embeds it,
+# ARGUMENTS the shell arguments one a line, LIMIT the seconds after which
+# the shell is killed. Writes OUT.json (standard output), OUT.err (standard
+# error), OUT.status (the exit status; 124 when killed at the limit, "grace"
+# when ended after the grace), OUT.seconds (wall time) and
+# OUT.record_seconds (when the record line was whole, if it was). Needs
+# wine_env.sh. The feeder's job ends the shell with the feeder; a Wine
+# process left behind all the same is the caller's to end (with the
+# prefix's wineserver).
 set -euo pipefail
 
-shell="$1"
-script_file="$2"
-arguments_file="$3"
-limit="$4"
-out="$5"
+feeder="$1"
+shell="$2"
+script_file="$3"
+arguments_file="$4"
+limit="$5"
+out="$6"
 grace=10
 
 mapfile -t arguments <"$arguments_file"
+# Wine's drive Z: is the Unix root.
+text="Z:${script_file//\//\\}"
 # pwsh's console host fails without a terminal, so it gets one from script;
 # its output goes to files because Wine's services would hold a pipe open.
-command=$(printf '%q ' "$WINELOADER" "$shell" "${arguments[@]}")
+command=$(printf '%q ' "$WINELOADER" "$feeder" "$text" "$shell" "${arguments[@]}")
 command+=">$(printf '%q' "$out.json") 2>$(printf '%q' "$out.err")"
-
-# Byte for byte: a command substitution alone would drop the final line feed.
-text="$(cat "$script_file"; printf x)"
-export VL_SCAN_SCRIPT="${text%x}"
 
 rm -f "$out.json" "$out.record_seconds"
 now() { date +%s.%N; }
