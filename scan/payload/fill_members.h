@@ -6,7 +6,6 @@
 #include <string>
 #include <type_traits>
 
-#include "scan/payload/health.h"
 #include "scan/payload/normalize.h"
 #include "scan/payload/payload_members.h"
 
