@@ -8,13 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "scan/collector/scan_script.h"
-#include "scan/payload/raw_fields.h"
 #include "scan/payload/raw_reader.h"
+#include "tests/support/raw_keys.h"
 
 namespace velmora {
 namespace {
@@ -134,43 +133,9 @@ std::string json(const Plain& v) {
     return "null";
 }
 
-// ---- the keys the reader takes -----------------------------------------------
-
-struct ReaderKey {
-    std::string key;
-    bool optional = false;  // null or absence is its own default
-    bool block = false;
-    std::vector<ReaderKey> members;
-};
-
-template <class T>
-struct Unwrapped {
-    using type = T;
-    static constexpr bool optional = false;
-};
-template <class T>
-struct Unwrapped<std::optional<T>> {
-    using type = T;
-    static constexpr bool optional = true;
-};
-
-template <class Raw>
-std::vector<ReaderKey> readerKeys() {
-    std::vector<ReaderKey> keys;
-    forEachRawField<Raw>([&](const auto& f) {
-        using Member = std::remove_cvref_t<decltype(std::declval<Raw>().*f.member)>;
-        using Value = typename Unwrapped<Member>::type;
-        ReaderKey k{std::string(f.key), Unwrapped<Member>::optional, false, {}};
-        if constexpr (requires { RawFieldsOf<Value>::fields; }) {
-            k.block = true;
-            k.members = readerKeys<Value>();
-        }
-        keys.push_back(std::move(k));
-    });
-    return keys;
-}
-
 // ---- the comparison ----------------------------------------------------------
+
+using testing::ReaderKey;
 
 void compare(const Plain& given, const std::vector<ReaderKey>& taken, const std::string& where,
              std::vector<std::string>& found) {
@@ -207,7 +172,7 @@ std::vector<std::string> defaultRecordProblems(std::string_view script) {
     const std::optional<Plain> given = reader.block(error);
     if (!given) return {error};
     std::vector<std::string> found;
-    compare(*given, readerKeys<rawScan>(), "", found);
+    compare(*given, testing::readerKeys<rawScan>(), "", found);
     const std::string text = json(*given);
     if (Result<rawScan> read = readRawScan(text); !read.ok())
         found.push_back("the strict reader refuses the default record " + text + ": " +
