@@ -30,7 +30,7 @@ constexpr RawField<Raw, T> field(std::string_view key, T Raw::*member) {
     return {key, member};
 }
 template <class Entry, class Raw>
-constexpr RawField<Raw, ListValue, Entry> listOf(std::string_view key, ListValue Raw::*member) {
+constexpr RawField<Raw, ListValue, Entry> listField(std::string_view key, ListValue Raw::*member) {
     return {key, member};
 }
 
@@ -42,7 +42,7 @@ struct RawFieldsOf<rawSys> {
     static constexpr auto fields = std::tuple{
         field("mfr", &rawSys::Mfr),       field("model", &rawSys::Model),
         field("family", &rawSys::Family), field("pcType", &rawSys::PCType),
-        listOf<double>("chassis", &rawSys::Chassis),
+        listField<double>("chassis", &rawSys::Chassis),
     };
 };
 
@@ -67,7 +67,7 @@ struct RawFieldsOf<rawRAM> {
     static constexpr auto fields = std::tuple{
         field("gb", &rawRAM::GB),
         field("slots", &rawRAM::Slots),
-        listOf<rawStick>("sticks", &rawRAM::Sticks),
+        listField<rawStick>("sticks", &rawRAM::Sticks),
     };
 };
 
@@ -138,11 +138,11 @@ struct RawFieldsOf<rawScan> {
     static constexpr auto fields = std::tuple{
         field("sys", &rawScan::Sys),
         field("os", &rawScan::OS),
-        listOf<rawCPU>("cpu", &rawScan::CPU),
+        listField<rawCPU>("cpu", &rawScan::CPU),
         field("ram", &rawScan::RAM),
-        listOf<rawGPU>("gpu", &rawScan::GPU),
-        listOf<rawDisk>("disks", &rawScan::Disks),
-        listOf<rawVol>("vols", &rawScan::Vols),
+        listField<rawGPU>("gpu", &rawScan::GPU),
+        listField<rawDisk>("disks", &rawScan::Disks),
+        listField<rawVol>("vols", &rawScan::Vols),
         field("bat", &rawScan::Bat),
         field("sb", &rawScan::SB),
         field("tpm", &rawScan::TPM),
