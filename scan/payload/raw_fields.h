@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
 #include "scan/payload/health_figures.h"
 #include "scan/payload/records.h"
