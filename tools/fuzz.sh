@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/) with clang's libFuzzer under AddressSanitizer
 # and UndefinedBehaviorSanitizer (build-fuzz/) and runs each for a bounded
-# time, starting from the committed seeds in fuzz/corpus/<target>. Fails on
-# any finding: a crash, a sanitizer report, a failed property check, a
-# time-out or a leak. Then checks every payload that the payload target built
-# from its corpus against docs/payload.schema.json.
+# time, starting from the committed seeds in fuzz/corpus/<target> and those
+# the build makes from the tests' records (build-fuzz/fuzz/seeds/<target>,
+# by fuzz/payload_seeds.py). Fails on any finding: a crash, a sanitizer
+# report, a failed property check, a time-out or a leak. Then checks every
+# payload that the payload target built from its corpus against
+# docs/payload.schema.json.
 #
 #   tools/fuzz.sh                 about five minutes in all
 #   FUZZ_SECONDS=600 tools/fuzz.sh   each target ten minutes (the payload
@@ -41,6 +43,8 @@ for t in "${targets[@]}"; do
   findings="build-fuzz/findings/$t"
   mkdir -p "$corpus" "$findings"
   cp -n "fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
+  # Made at this build: a seed whose source changed replaces its old copy.
+  cp "build-fuzz/fuzz/seeds/$t"/* "$corpus"/ 2>/dev/null || true
   budget="$seconds"
   extra=()
   if [ "$t" = payload ]; then

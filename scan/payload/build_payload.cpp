@@ -45,8 +45,8 @@ std::string typeFromChassis(const rawScan& raw) {
     return "unknown";
 }
 
-void buildOS(const rawOS& os, OS& out) {
-    fillFromRaw(os, out);
+void buildOS(const rawOS& os, OS& out, int localYear) {
+    fillFromRaw(os, out, localYear);
     if (os.UBR > 0 && !out.Build.empty()) {
         // Windows reports revisions far below 2^31; larger ones are capped.
         out.Build += "." + std::to_string(clampInt(os.UBR, std::numeric_limits<int>::max()));
@@ -59,12 +59,12 @@ int addSaturating(int sum, double entry, int maxEach) {
         static_cast<long long>(sum) + clampInt(entry, maxEach), std::numeric_limits<int>::max()));
 }
 
-void buildCPU(ListValue cpus, CPU& out) {
+void buildCPU(ListValue cpus, CPU& out, int localYear) {
     constexpr int kMaxCoresEach = static_cast<int>(*ruleOf(&CPU::Cores).maxEach);
     constexpr int kMaxThreadsEach = static_cast<int>(*ruleOf(&CPU::Threads).maxEach);
     int entries = 0;
     forEachEntry<rawCPU>(cpus, [&](rawCPU&& cpu) {
-        if (entries == 0) fillFromRaw(cpu, out);  // name and clock
+        if (entries == 0) fillFromRaw(cpu, out, localYear);  // name and clock
         out.Cores = addSaturating(out.Cores, cpu.Cores, kMaxCoresEach);
         out.Threads = addSaturating(out.Threads, cpu.Threads, kMaxThreadsEach);
         if (entries < std::numeric_limits<int>::max()) ++entries;
@@ -72,16 +72,16 @@ void buildCPU(ListValue cpus, CPU& out) {
     out.N = entries > 1 ? entries : 0;
 }
 
-void buildRAM(const rawRAM& ram, RAM& out) {
-    fillFromRaw(ram, out);
+void buildRAM(const rawRAM& ram, RAM& out, int localYear) {
+    fillFromRaw(ram, out, localYear);
     for (const rawStick& stick : list<rawStick>(ram.Sticks, kMaxSticks))
-        fillFromRaw(stick, out.Sticks.emplace_back());
+        fillFromRaw(stick, out.Sticks.emplace_back(), localYear);
 }
 
-void buildGPUs(ListValue gpus, std::vector<GPU>& out) {
+void buildGPUs(ListValue gpus, std::vector<GPU>& out, int localYear) {
     for (const rawGPU& gpu : list<rawGPU>(gpus, kMaxGPUs)) {
         GPU built;
-        fillFromRaw(gpu, built);
+        fillFromRaw(gpu, built, localYear);
         if (!built.Name.empty()) out.push_back(std::move(built));
     }
 }
@@ -108,22 +108,23 @@ Result<Payload> BuildPayload(std::string_view raw, std::string_view code,
     p.V = 1;
     p.Code = std::string(code);
     p.T = utcRfc3339(now);
+    const int year = localYear(now);
 
-    fillFromRaw(scan.Sys, p.Sys);
+    fillFromRaw(scan.Sys, p.Sys, year);
     p.Sys.Type = typeFromChassis(scan);
 
-    buildOS(scan.OS, p.OS);
-    buildCPU(scan.CPU, p.CPU);
-    buildRAM(scan.RAM, p.RAM);
-    buildGPUs(scan.GPU, p.GPU);
+    buildOS(scan.OS, p.OS, year);
+    buildCPU(scan.CPU, p.CPU, year);
+    buildRAM(scan.RAM, p.RAM, year);
+    buildGPUs(scan.GPU, p.GPU, year);
 
     DiskIndex diskIndex;
-    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex, seekPenalty);
-    addVolumes(p, list<rawVol>(scan.Vols, kMaxVolumeEntries), diskIndex);
+    addDrives(p, list<rawDisk>(scan.Disks, kMaxDrives), diskIndex, year, seekPenalty);
+    addVolumes(p, list<rawVol>(scan.Vols, kMaxVolumeEntries), diskIndex, year);
 
     if (scan.Bat && (scan.Bat->Design > 0 || scan.Bat->Full > 0))
-        fillFromRaw(*scan.Bat, p.Bat.emplace());
-    fillFromRaw(scan, p);  // Secure Boot
+        fillFromRaw(*scan.Bat, p.Bat.emplace(), year);
+    fillFromRaw(scan, p, year);  // Secure Boot
     if (scan.TPM) p.TPM = buildTPM(*scan.TPM);
     if (scan.Up && *scan.Up >= *ruleOf(&Payload::Up).min) p.Up = round1(*scan.Up);
     p.M = buildM(scan.M, now);

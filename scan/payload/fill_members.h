@@ -6,7 +6,6 @@
 #include <string>
 #include <type_traits>
 
-#include "scan/payload/health.h"
 #include "scan/payload/normalize.h"
 #include "scan/payload/payload_members.h"
 
@@ -46,9 +45,11 @@ void make(T& out, const T& raw, At, int) {
 }  // namespace fill_detail
 
 // `localYear` is the calendar year of the check where the computer is, for
-// the bounds that follow it.
+// the bounds that follow it (figureToYearAhead). Every block takes it, so a
+// member with such a bound is kept in any block; with no default, a builder
+// cannot leave it out.
 template <class Out, class Raw>
-void fillFromRaw(const Raw& raw, Out& out, int localYear = 0) {
+void fillFromRaw(const Raw& raw, Out& out, int localYear) {
     forEachMember<Out>([&](auto m) {
         using RawPtr = std::remove_const_t<decltype(m.raw)>;
         if constexpr (!std::is_null_pointer_v<RawPtr>) {

@@ -1,4 +1,5 @@
-// Range-tested, rounded health figures.
+// The health block: each figure kept within its declared bounds, the block
+// dropped when nothing is left in it.
 #pragma once
 
 #include <optional>
@@ -7,8 +8,6 @@
 #include "scan/payload/records.h"
 
 namespace velmora {
-
-std::optional<int> inRange(std::optional<double> value, double min, double max);
 
 std::optional<M> buildM(const std::optional<rawM>& raw, const ZonedTime& now);
 

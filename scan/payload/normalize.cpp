@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "scan/common/text.h"
 
@@ -134,6 +135,21 @@ int clampInt(double x, int max) {
 std::optional<int> wholePart(double x) {
     if (!(x > -2147483649.0 && x < 2147483648.0)) return std::nullopt;  // NaN too
     return static_cast<int>(std::trunc(x));
+}
+
+std::optional<int> inRange(std::optional<double> value, double min,
+                           double max) {
+    if (!value) return std::nullopt;
+    const double v = *value;
+    if (std::isnan(v) || std::isinf(v)) return std::nullopt;
+    if (v < min || v > max) return std::nullopt;
+    const double rounded = roundHalfAway(v);
+    // Callers' bounds fit an int; wider bounds must not reach a UB cast.
+    if (rounded < std::numeric_limits<int>::min() ||
+        rounded > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(rounded);
 }
 
 }  // namespace velmora

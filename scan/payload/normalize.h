@@ -33,4 +33,8 @@ int clampInt(double x, int max);
 // so that such a value matches no code.
 std::optional<int> wholePart(double x);
 
+// The value rounded to a whole number (halves away from zero) when it is
+// finite and within [min, max], judged before rounding; else nothing.
+std::optional<int> inRange(std::optional<double> value, double min, double max);
+
 }  // namespace velmora

@@ -1,10 +1,15 @@
 #include "scan/payload/raw_decode.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 
 #include "scan/common/text.h"
+#include "scan/payload/raw_fields.h"
 
 namespace velmora {
 namespace {
@@ -205,84 +210,23 @@ constexpr auto member = &MemberOf<Member>::read;
 
 // ---- field tables ------------------------------------------------------------
 
-const Field<rawSys> kSys[] = {
-    {"mfr", member<&rawSys::Mfr>},       {"model", member<&rawSys::Model>},
-    {"family", member<&rawSys::Family>}, {"pcType", member<&rawSys::PCType>},
-    {"chassis", member<&rawSys::Chassis>},
-};
-const Field<rawOS> kOS[] = {
-    {"name", member<&rawOS::Name>}, {"ver", member<&rawOS::Ver>},
-    {"build", member<&rawOS::Build>}, {"disp", member<&rawOS::Disp>},
-    {"ubr", member<&rawOS::UBR>},   {"arch", member<&rawOS::Arch>},
-};
-const Field<rawCPU> kCPU[] = {
-    {"name", member<&rawCPU::Name>},       {"cores", member<&rawCPU::Cores>},
-    {"threads", member<&rawCPU::Threads>}, {"mhz", member<&rawCPU::MHz>},
-};
-const Field<rawRAM> kRAM[] = {
-    {"gb", member<&rawRAM::GB>},
-    {"slots", member<&rawRAM::Slots>},
-    {"sticks", member<&rawRAM::Sticks>},
-};
-const Field<rawStick> kStick[] = {
-    {"gb", member<&rawStick::GB>},     {"mhz", member<&rawStick::MHz>},
-    {"type", member<&rawStick::Type>}, {"mfr", member<&rawStick::Mfr>},
-};
-const Field<rawGPU> kGPU[] = {
-    {"name", member<&rawGPU::Name>},
-    {"vram", member<&rawGPU::VRAM>},
-};
-const Field<rawDisk> kDisk[] = {
-    {"model", member<&rawDisk::Model>}, {"media", member<&rawDisk::Media>},
-    {"bus", member<&rawDisk::Bus>},     {"gb", member<&rawDisk::GB>},
-    {"health", member<&rawDisk::Health>}, {"num", member<&rawDisk::Num>},
-};
-const Field<rawVol> kVol[] = {
-    {"l", member<&rawVol::L>},     {"gb", member<&rawVol::GB>},
-    {"free", member<&rawVol::Free>}, {"sys", member<&rawVol::Sys>},
-    {"dt", member<&rawVol::DT>},   {"pok", member<&rawVol::POK>},
-    {"dn", member<&rawVol::DN>},   {"dbus", member<&rawVol::DBus>},
-};
-const Field<rawBat> kBat[] = {
-    {"design", member<&rawBat::Design>},
-    {"full", member<&rawBat::Full>},
-    {"cycles", member<&rawBat::Cycles>},
-};
-// The health block's keys, as health_figures.h declares them.
-#define VELMORA_RAW_FIGURE(name, key, rule) {key, member<&rawM::name>},
-#define VELMORA_RAW_FLAG(name, key) {key, member<&rawM::name>},
-const Field<rawM> kM[] = {VELMORA_HEALTH_MEMBERS(VELMORA_RAW_FIGURE, VELMORA_RAW_FLAG)};
-#undef VELMORA_RAW_FIGURE
-#undef VELMORA_RAW_FLAG
-const Field<rawHW> kHW[] = {
-    {"u", member<&rawHW::U>},
-    {"g", member<&rawHW::G>},
-};
-const Field<rawScan> kScan[] = {
-    {"sys", member<&rawScan::Sys>},     {"os", member<&rawScan::OS>},
-    {"cpu", member<&rawScan::CPU>},     {"ram", member<&rawScan::RAM>},
-    {"gpu", member<&rawScan::GPU>},     {"disks", member<&rawScan::Disks>},
-    {"vols", member<&rawScan::Vols>},   {"bat", member<&rawScan::Bat>},
-    {"sb", member<&rawScan::SB>},       {"tpm", member<&rawScan::TPM>},
-    {"up", member<&rawScan::Up>},       {"m", member<&rawScan::M>},
-    {"hw", member<&rawScan::HW>},
-};
+// Each block's table, made from its keys in raw_fields.h.
+template <class S, std::size_t... I>
+constexpr auto makeFields(std::index_sequence<I...>) {
+    constexpr const auto& declared = RawFieldsOf<S>::fields;
+    return std::array<Field<S>, sizeof...(I)>{
+        Field<S>{std::get<I>(declared).key, member<std::get<I>(declared).member>}...};
+}
 
-// fieldsWithExactKey keeps one bit per field.
-static_assert(std::size(kM) <= 32 && std::size(kScan) <= 32);
+template <class S>
+constexpr auto kFields = makeFields<S>(std::make_index_sequence<kRawFieldCount<S>>{});
 
-template <> std::span<const Field<rawSys>> fieldsOf<rawSys>() { return kSys; }
-template <> std::span<const Field<rawOS>> fieldsOf<rawOS>() { return kOS; }
-template <> std::span<const Field<rawCPU>> fieldsOf<rawCPU>() { return kCPU; }
-template <> std::span<const Field<rawRAM>> fieldsOf<rawRAM>() { return kRAM; }
-template <> std::span<const Field<rawStick>> fieldsOf<rawStick>() { return kStick; }
-template <> std::span<const Field<rawGPU>> fieldsOf<rawGPU>() { return kGPU; }
-template <> std::span<const Field<rawDisk>> fieldsOf<rawDisk>() { return kDisk; }
-template <> std::span<const Field<rawVol>> fieldsOf<rawVol>() { return kVol; }
-template <> std::span<const Field<rawBat>> fieldsOf<rawBat>() { return kBat; }
-template <> std::span<const Field<rawM>> fieldsOf<rawM>() { return kM; }
-template <> std::span<const Field<rawHW>> fieldsOf<rawHW>() { return kHW; }
-template <> std::span<const Field<rawScan>> fieldsOf<rawScan>() { return kScan; }
+template <class S>
+std::span<const Field<S>> fieldsOf() {
+    // fieldsWithExactKey keeps one bit per field.
+    static_assert(kRawFieldCount<S> <= 32);
+    return kFields<S>;
+}
 
 // A list entry that is a block: an object is read; anything else (null, a
 // number, ...) leaves the entry empty.

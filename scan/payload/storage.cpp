@@ -126,12 +126,12 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 }
 
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty) {
+               DiskIndex& diskIndex, int localYear, SeekPenaltyFn seekPenalty) {
     const std::size_t count = std::min(disks.size(), kMaxDrives);
     for (std::size_t i = 0; i < count; ++i) {
         const rawDisk& raw = disks[i];
         Disk disk;
-        fillFromRaw(raw, disk);  // model, whole gigabytes, health
+        fillFromRaw(raw, disk, localYear);  // model, whole gigabytes, health
         disk.Kind = diskKind(raw.Media, raw.Bus);
         if (disk.Kind == "Unknown") disk.Kind = probeKind(raw.Num, seekPenalty);
         disk.Bus = busName(raw.Bus);
@@ -146,7 +146,7 @@ void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
 }
 
 void addVolumes(Payload& payload, const std::vector<rawVol>& vols,
-                const DiskIndex& diskIndex) {
+                const DiskIndex& diskIndex, int localYear) {
     const std::size_t count = std::min(vols.size(), kMaxVolumeEntries);
     for (std::size_t i = 0; i < count; ++i) {
         const rawVol& raw = vols[i];
@@ -155,7 +155,7 @@ void addVolumes(Payload& payload, const std::vector<rawVol>& vols,
 
         Vol vol;
         vol.L = std::move(letter);
-        fillFromRaw(raw, vol);  // sizes, the Windows volume
+        fillFromRaw(raw, vol, localYear);  // sizes, the Windows volume
         payload.Vols.push_back(volInfo(std::move(vol), raw, payload.Disks, diskIndex));
     }
 }

@@ -23,13 +23,14 @@ Vol volInfo(Vol vol, const rawVol& raw, const std::vector<Disk>& disks,
 
 // The drive step: at most 8 drives appended to payload.Disks, diskIndex
 // filled. `seekPenalty`, when given, decides the drives whose kind the
-// collector could not tell.
+// collector could not tell. `localYear` is the year of the check where the
+// computer is, as every block is filled with (fill_members.h).
 void addDrives(Payload& payload, const std::vector<rawDisk>& disks,
-               DiskIndex& diskIndex, SeekPenaltyFn seekPenalty = nullptr);
+               DiskIndex& diskIndex, int localYear, SeekPenaltyFn seekPenalty = nullptr);
 
 // The volume step: at most 12 raw entries examined.
 void addVolumes(Payload& payload, const std::vector<rawVol>& vols,
-                const DiskIndex& diskIndex);
+                const DiskIndex& diskIndex, int localYear);
 
 // How many raw entries each step looks at.
 inline constexpr std::size_t kMaxDrives = 8;

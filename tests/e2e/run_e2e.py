@@ -250,17 +250,23 @@ def check_payload(case, text, code, started, ended, year):
                       "\n  actual   " + text)
 
 
-def run_case(path, program, host, launcher=None):
+def load_case(path):
+    """A case file, its record and payload with their number texts and key
+    order kept."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
     case = json.loads(text)
-    if launcher and "not_with_launcher" in case:
-        raise Failure("the case cannot run through a launcher: " + case["not_with_launcher"])
-    # The record and the payload keep their number texts and key order.
     exact = dict(load_exact(text, path)[1])
     for key in ("record", "payload"):
         if key in exact:
             case[key] = exact[key]
+    return case
+
+
+def run_case(path, program, host, launcher=None):
+    case = load_case(path)
+    if launcher and "not_with_launcher" in case:
+        raise Failure("the case cannot run through a launcher: " + case["not_with_launcher"])
     argv0 = case.get("argv0", "velmora-check")
     if launcher:
         argv0 = launcher.program_name

@@ -9,6 +9,7 @@ import copy
 import io
 import json
 import os
+import re
 import sys
 import unittest
 
@@ -63,6 +64,8 @@ class Accepted(unittest.TestCase):
             "three stray bytes": changed(FULL, ["os", "disp"], "1234567" + "\ufffd" * 3),
             "build with the largest revision": changed(FULL, ["os", "build"], "1234567890.2147483647"),
             "biosYear a year after the local year": changed(FULL, ["m", "biosYear"], 2026),
+            "two processors at their bound each": changed(changed(changed(
+                FULL, ["cpu", "n"], 2), ["cpu", "cores"], 1024), ["cpu", "threads"], 2048),
             "only fastBoot false": changed(FULL, ["m"], {"fastBoot": False}),
             "bat empty object": changed(FULL, ["bat"], {}),
             "sb false, up 0": changed(changed(FULL, ["sb"], False), ["up"], 0),
@@ -96,6 +99,8 @@ class Refused(unittest.TestCase):
         "mhz 10001": (["cpu", "mhz"], 10001),
         "cores 0 is never written": (["cpu", "cores"], 0),
         "one processor has no n": (["cpu", "n"], 1),
+        "513 cores from one processor": (["cpu", "cores"], 513),
+        "1025 threads from one processor": (["cpu", "threads"], 1025),
         "slots 65": (["ram", "slots"], 65),
         "cycles 100001": (["bat", "cycles"], 100001),
         "volume on drive 9": (["vols", 0, "d"], 9),
@@ -131,6 +136,61 @@ class Refused(unittest.TestCase):
                      ["ram", "gb"], ["disks", 0, "kind"], ["vols", 0, "free"], ["gpu", 0, "name"]):
             with self.subTest("/".join(map(str, path))):
                 self.assertNotEqual(payload_schema.problems(changed(FULL, path, None, delete=True)), [])
+
+
+class OwnKeywords(unittest.TestCase):
+    """maxBytes, maxYearAfterCheck and maxEach hold for every member that
+    carries one, not only for those that carry one today."""
+
+    @staticmethod
+    def validator_with(pointer, keyword, value):
+        schema = payload_schema.load_schema()
+        node = schema
+        for key in pointer:
+            node = node[key]
+        node[keyword] = value
+        return payload_schema.make_validator(schema)
+
+    def test_a_keyword_added_to_another_member_is_checked(self):
+        updDays = ["properties", "m", "properties", "updDays"]
+        gpu_name = ["properties", "gpu", "oneOf", 1, "items", "properties", "name"]
+        cores = ["properties", "cpu", "properties", "cores"]
+        cases = {
+            # FULL's check is in 2024
+            "a year two after the check": (updDays, "maxYearAfterCheck", 2, ["m", "updDays"], 2026, None),
+            "a year three after the check": (updDays, "maxYearAfterCheck", 2, ["m", "updDays"], 2027,
+                                             "m/updDays: 2027 is more than 2 years after the check (2024)"),
+            "a text within a lowered byte limit": (["properties", "sys", "properties", "fam"], "maxBytes", 24,
+                                                   ["sys", "fam"], "ThinkPad X1 Carbon Gen 9", None),
+            "a text over a lowered byte limit": (["properties", "sys", "properties", "fam"], "maxBytes", 23,
+                                                 ["sys", "fam"], "ThinkPad X1 Carbon Gen 9",
+                                                 "sys/fam: 'ThinkPad X1 Carbon Gen 9' is longer than 23 bytes"),
+            "a list entry's text, through its branch": (gpu_name, "maxBytes", 5, ["gpu", 0, "name"], "Iris X",
+                                                        "gpu/0/name: 'Iris X' is longer than 5 bytes"),
+            "a sum over one entry": (cores, "maxEach", 3, ["cpu", "cores"], 4,
+                                     "cpu/cores: 4 is more than 3 for each of 1 entry"),
+        }
+        for name, (pointer, keyword, value, path, written, refusal) in cases.items():
+            with self.subTest(name):
+                found = payload_schema.problems(changed(FULL, path, written),
+                                                self.validator_with(pointer, keyword, value))
+                self.assertEqual(found, [refusal] if refusal else [])
+
+    def test_a_sum_over_more_entries_than_n_says_is_refused(self):
+        two = changed(FULL, ["cpu", "n"], 2)
+        self.assertEqual(payload_schema.problems(changed(two, ["cpu", "cores"], 1025)),
+                         ["cpu/cores: 1025 is more than 512 for each of 2 entries"])
+
+    def test_a_keyword_where_the_walk_does_not_go_is_refused(self):
+        for pointer in (["$defs", "text"], ["properties", "cpu", "not"]):
+            with self.subTest("/".join(pointer)):
+                schema = payload_schema.load_schema()
+                node = schema
+                for key in pointer[:-1]:
+                    node = node.setdefault(key, {})
+                node[pointer[-1]] = {"maxBytes": 3}
+                with self.assertRaisesRegex(ValueError, re.escape("/".join(pointer) + " maxBytes")):
+                    payload_schema.make_validator(schema)
 
 
 def link_of(payload):

@@ -14,42 +14,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
 // 2025-06-15T12:00:00Z, read in UTC.
 constexpr ZonedTime kMid2025{1749988800, 0};
-
-struct RangeCase {
-    std::optional<double> value;
-    double min, max;
-    std::optional<int> expected;
-};
-
-TEST(InRangeTest, TestsBoundsOnTheUnroundedValueThenRoundsHalfAway) {
-    const RangeCase cases[] = {
-        {std::nullopt, 0, 100, std::nullopt},
-        {kNaN, 0, 100, std::nullopt},
-        {kInf, 0, kInf, std::nullopt},
-        {-kInf, -kInf, 100, std::nullopt},
-        {kMaxDouble, 0, kMaxDouble, std::nullopt},  // finite, but beyond int
-        {100, 0, 100, 100},
-        {100.4, 0, 100, std::nullopt},
-        {99.5, 0, 100, 100},
-        {0.5, 0, 100, 1},
-        {0.49, 0, 100, 0},
-        {0, 0, 100, 0},
-        {-0.1, 0, 100, std::nullopt},
-        {-2.5, -10, 10, -3},
-        {14.99, 15, 110, std::nullopt},
-        {15, 15, 110, 15},
-        {110.01, 15, 110, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(inRange(c.value, c.min, c.max), c.expected)
-            << "value " << (c.value ? *c.value : -999) << " in [" << c.min
-            << ", " << c.max << "]";
-    }
-}
 
 // Every figure against the bounds payload_members.h declares for it, one
 // member at a time, on the unrounded value: the bounds themselves are kept,

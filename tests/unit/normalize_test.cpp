@@ -199,5 +199,38 @@ TEST(RoundHalfAwayTest, NearestWholeHalvesAwayFromZero) {
     EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
 }
 
+struct RangeCase {
+    std::optional<double> value;
+    double min, max;
+    std::optional<int> expected;
+};
+
+TEST(InRangeTest, TestsBoundsOnTheUnroundedValueThenRoundsHalfAway) {
+    const RangeCase cases[] = {
+        {std::nullopt, 0, 100, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 100, std::nullopt},
+        {kInf, 0, kInf, std::nullopt},
+        {-kInf, -kInf, 100, std::nullopt},
+        {std::numeric_limits<double>::max(), 0, std::numeric_limits<double>::max(),
+         std::nullopt},  // finite, but beyond int
+        {100, 0, 100, 100},
+        {100.4, 0, 100, std::nullopt},
+        {99.5, 0, 100, 100},
+        {0.5, 0, 100, 1},
+        {0.49, 0, 100, 0},
+        {0, 0, 100, 0},
+        {-0.1, 0, 100, std::nullopt},
+        {-2.5, -10, 10, -3},
+        {14.99, 15, 110, std::nullopt},
+        {15, 15, 110, 15},
+        {110.01, 15, 110, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inRange(c.value, c.min, c.max), c.expected)
+            << "value " << (c.value ? *c.value : -999) << " in [" << c.min
+            << ", " << c.max << "]";
+    }
+}
+
 }  // namespace
 }  // namespace velmora

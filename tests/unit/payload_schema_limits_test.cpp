@@ -12,11 +12,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "scan/payload/build_payload.h"
 #include "scan/payload/payload_json.h"
 #include "scan/payload/payload_members.h"
+#include "scan/payload/raw_fields.h"
 #include "tests/support/json_pointer.h"
 #include "tests/unit/payload_schema.h"
 
@@ -138,43 +141,116 @@ TEST(PayloadSchemaLimits, CountsAreHeldWithinTheirRange) {
     }
 }
 
-// A figure outside its range is left out, never held at the bound. Every
-// figure of the health block is tried, with the raw key it shares.
+// A figure (Made::inRange) of a block the payload holds once, with where
+// the raw record carries it and where the program writes it.
+struct Figure {
+    std::string schema;   // "/properties/m/properties/cpuLoad"
+    std::string record;   // {"m":{"cpuLoad":@}}
+    std::string written;  // "/m/cpuLoad"
+    Rule rule;
+};
+
+template <class T>
+struct Unwrapped {
+    using type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+    using type = T;
+};
+
+template <class P>
+struct RawBlockOf;
+template <class Raw, class T>
+struct RawBlockOf<T Raw::*> {
+    using type = Raw;
+};
+
+// The key raw_fields.h gives a raw member.
+template <class Raw, class RawPtr>
+std::string rawKeyOf(RawPtr raw) {
+    std::string key;
+    forEachRawField<Raw>([&](const auto& f) {
+        if constexpr (std::is_same_v<decltype(f.member), RawPtr>)
+            if (f.member == raw) key = f.key;
+    });
+    return key;
+}
+
+// Every figure of every block, found through the declarations, so that a
+// figure added to any block is tried here through the whole builder.
+std::vector<Figure> figures() {
+    std::vector<Figure> found;
+    forEachMember<Payload>([&](auto block) {
+        using Block = typename Unwrapped<
+            std::remove_cvref_t<decltype(std::declval<Payload>().*block.out)>>::type;
+        if constexpr (requires { MembersOf<Block>::members; }) {
+            const std::string key(block.key);
+            bool rawList = false, rawBlock = false;
+            forEachRawField<rawScan>([&](const auto& f) {
+                if (f.key != key) return;
+                rawBlock = true;
+                rawList = !std::is_void_v<typename std::remove_cvref_t<decltype(f)>::entry>;
+            });
+            EXPECT_TRUE(rawBlock) << "no raw block \"" << key << "\" for the payload's";
+            forEachMember<Block>([&](auto m) {
+                using RawPtr = std::remove_cv_t<decltype(m.raw)>;
+                if constexpr (!std::is_null_pointer_v<RawPtr>) {
+                    if (m.rule.made != Made::inRange) return;
+                    const std::string raw = rawKeyOf<typename RawBlockOf<RawPtr>::type>(m.raw);
+                    const std::string entry = "{\"" + raw + "\":@}";
+                    found.push_back({"/properties/" + key + "/properties/" + std::string(m.key),
+                                     "{\"" + key + "\":" + (rawList ? "[" + entry + "]" : entry) + "}",
+                                     "/" + key + "/" + std::string(m.key), m.rule});
+                }
+            });
+        }
+    });
+    return found;
+}
+
+// A figure outside its range is left out, never held at the bound.
 TEST(PayloadSchemaLimits, FiguresOutsideTheirRangeAreLeftOut) {
-    forEachMember<M>([&](const auto& m) {
-        if (m.rule.made != Made::inRange || m.rule.maxYearsAhead) return;
-        const std::string key(m.key);
-        const std::string member = "/properties/m/properties/" + key;
-        SCOPED_TRACE(member);
-        const double min = schemaNumber(member, "minimum");
-        const double max = schemaNumber(member, "maximum");
+    int tried = 0;
+    for (const Figure& f : figures()) {
+        if (f.rule.maxYearsAhead) continue;
+        SCOPED_TRACE(f.schema);
+        ++tried;
+        const double min = schemaNumber(f.schema, "minimum");
+        const double max = schemaNumber(f.schema, "maximum");
         const auto at = [&](double raw) {
-            return numberAt(written(R"({"m":{")" + key + R"(":)" + numberText(raw) + "}}"),
-                            "/m/" + key);
+            return numberAt(written(with(f.record, numberText(raw))), f.written);
         };
         EXPECT_EQ(at(min), min);
         EXPECT_EQ(at(min - 1), std::nullopt);
         EXPECT_EQ(at(max), max);
         EXPECT_EQ(at(max + 1), std::nullopt);
-    });
+    }
+    EXPECT_GT(tried, 0);
 }
 
+// A year's maximum follows the year of the check, in whichever block it is.
 TEST(PayloadSchemaLimits, FiguresWithoutAFixedMaximum) {
-    const std::string biosYear = "/properties/m/properties/biosYear";
-    const double firstYear = schemaNumber(biosYear, "minimum");
-    const auto year = [](double raw, const ZonedTime& now) {
-        return numberAt(written(with(R"({"m":{"biosYear":@}})", numberText(raw)), now),
-                        "/m/biosYear");
-    };
-    EXPECT_EQ(year(firstYear, kNow), firstYear);
-    EXPECT_EQ(year(firstYear - 1, kNow), std::nullopt);
+    int tried = 0;
+    for (const Figure& f : figures()) {
+        if (!f.rule.maxYearsAhead) continue;
+        SCOPED_TRACE(f.schema);
+        ++tried;
+        const auto year = [&](double raw, const ZonedTime& now) {
+            return numberAt(written(with(f.record, numberText(raw)), now), f.written);
+        };
+        const double firstYear = schemaNumber(f.schema, "minimum");
+        EXPECT_EQ(year(firstYear, kNow), firstYear);
+        EXPECT_EQ(year(firstYear - 1, kNow), std::nullopt);
 
-    // The schema counts from the UTC year of "t"; the program from the local
-    // year, which runs a year ahead on New Year's morning east of UTC.
-    const ZonedTime newYearsMorning{1735686000, 7200};  // 2024-12-31T23:00:00Z
-    const double latest = 2024 + schemaNumber(biosYear, "maxYearAfterCheck");
-    EXPECT_EQ(year(latest, newYearsMorning), latest);
-    EXPECT_EQ(year(latest + 1, newYearsMorning), std::nullopt);
+        // The schema counts from the UTC year of "t"; the program from the
+        // local year, which runs a year ahead on New Year's morning east of UTC.
+        const ZonedTime newYearsMorning{1735686000, 7200};  // 2024-12-31T23:00:00Z
+        const double latest = 2024 + schemaNumber(f.schema, "maxYearAfterCheck");
+        EXPECT_EQ(year(latest, newYearsMorning), latest);
+        EXPECT_EQ(year(latest + 1, newYearsMorning), std::nullopt);
+    }
+    EXPECT_GT(tried, 0);
 
     const std::string up = "/properties/up";
     const double least = schemaNumber(up, "minimum");

@@ -15,6 +15,8 @@ namespace velmora {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The year of the check; no drive or volume member follows it.
+constexpr int kYear = 2025;
 
 TEST(DiskKindTest, MediaDecidesThenNvmeBus) {
     struct Case {
@@ -96,7 +98,7 @@ TEST(AddDrivesTest, ConvertsEachDrive) {
     raw.Health = "Healthy";
     Payload p;
     DiskIndex index;
-    addDrives(p, {raw}, index);
+    addDrives(p, {raw}, index, kYear);
     ASSERT_EQ(p.Disks.size(), 1u);
     EXPECT_EQ(p.Disks[0].Model, "Samsung SSD 970 EVO Plus 500GB");
     EXPECT_EQ(p.Disks[0].Kind, "SSD");
@@ -112,7 +114,7 @@ TEST(AddDrivesTest, CutsModelAndHealthTexts) {
     raw.Health = "Warning: Lost Communication";
     Payload p;
     DiskIndex index;
-    addDrives(p, {raw}, index);
+    addDrives(p, {raw}, index, kYear);
     ASSERT_EQ(p.Disks.size(), 1u);
     EXPECT_EQ(p.Disks[0].Model, std::string(50, 'M'));
     EXPECT_EQ(p.Disks[0].Health, "Warning: Los");
@@ -130,13 +132,13 @@ TEST(AddDrivesTest, RoundsSizeToWholeGigabytesHalfAwayFromZero) {
     for (const auto& c : cases) {
         Payload p;
         DiskIndex index;
-        addDrives(p, {drive("HDD", "SATA", "0", c.raw)}, index);
+        addDrives(p, {drive("HDD", "SATA", "0", c.raw)}, index, kYear);
         ASSERT_EQ(p.Disks.size(), 1u);
         EXPECT_EQ(p.Disks[0].GB, c.expected) << c.raw;
     }
     Payload p;
     DiskIndex index;
-    addDrives(p, {drive("HDD", "SATA", "0", kNaN)}, index);
+    addDrives(p, {drive("HDD", "SATA", "0", kNaN)}, index, kYear);
     EXPECT_TRUE(std::isnan(p.Disks[0].GB));  // left for the writer to refuse
 }
 
@@ -145,7 +147,7 @@ TEST(AddDrivesTest, KeepsTheFirstEightDrives) {
     for (int i = 0; i < 9; ++i) raw.push_back(drive("SSD", "", std::to_string(i)));
     Payload p;
     DiskIndex index;
-    addDrives(p, raw, index);
+    addDrives(p, raw, index, kYear);
     EXPECT_EQ(p.Disks.size(), 8u);
     EXPECT_EQ(index.at("7"), 8);
     EXPECT_EQ(index.count("8"), 0u);
@@ -157,7 +159,7 @@ TEST(AddDrivesTest, IndexUsesTrimmedNumberAndLaterDriveWins) {
     addDrives(p,
               {drive("SSD", "", " 0 "), drive("HDD", "", "1"),
                drive("", "", ""), drive("HDD", "", "0")},
-              index);
+              index, kYear);
     ASSERT_EQ(p.Disks.size(), 4u);  // empty drive kept too
     EXPECT_EQ(index.size(), 2u);
     EXPECT_EQ(index.at("0"), 4);
@@ -176,7 +178,7 @@ protected:
     Disk classify(const rawDisk& raw) const {
         Payload p;
         DiskIndex index;
-        addDrives(p, {raw}, index, probe);
+        addDrives(p, {raw}, index, kYear, probe);
         return p.Disks.at(0);
     }
 };
@@ -227,7 +229,7 @@ TEST_F(SeekPenaltyProbeTest, AtMostOncePerDriveInListOrder) {
     raw[3].Media = "HDD";
     Payload p;
     DiskIndex index;
-    addDrives(p, raw, index, probe);
+    addDrives(p, raw, index, kYear, probe);
     EXPECT_EQ(calls, (std::vector<std::string>{"10", "11", "12", "14", "15", "16", "17"}));
     EXPECT_EQ(p.Disks[3].Kind, "HDD");
     EXPECT_EQ(p.Disks[7].Kind, "SSD");
@@ -236,7 +238,7 @@ TEST_F(SeekPenaltyProbeTest, AtMostOncePerDriveInListOrder) {
 TEST(SeekPenaltyAbsentTest, UnknownDrivesStayUnknown) {
     Payload p;
     DiskIndex index;
-    addDrives(p, {drive("", "SCSI", "0")}, index, nullptr);
+    addDrives(p, {drive("", "SCSI", "0")}, index, kYear, nullptr);
     EXPECT_EQ(p.Disks.at(0).Kind, "Unknown");
 }
 
@@ -260,7 +262,7 @@ TEST(AddVolumesTest, AcceptsOnlyALetterAndColon) {
     };
     for (const auto& c : cases) {
         Payload p;
-        addVolumes(p, {letter(c.raw)}, {});
+        addVolumes(p, {letter(c.raw)}, {}, kYear);
         if (c.expected == nullptr) {
             EXPECT_TRUE(p.Vols.empty()) << "'" << c.raw << "'";
         } else {
@@ -276,7 +278,7 @@ TEST(AddVolumesTest, RejectedEntriesCountTowardTheTwelve) {
     for (char c = 'D'; c < 'D' + 12; ++c) raw.push_back(letter(std::string(1, c) + ":"));
     ASSERT_EQ(raw.size(), 13u);
     Payload p;
-    addVolumes(p, raw, {});
+    addVolumes(p, raw, {}, kYear);
     ASSERT_EQ(p.Vols.size(), 11u);
     EXPECT_EQ(p.Vols.front().L, "D:");
     EXPECT_EQ(p.Vols.back().L, "N:");
@@ -288,7 +290,7 @@ TEST(AddVolumesTest, SizesToOneDecimalAndSysCopied) {
     raw.Free = 12.345;
     raw.Sys = true;
     Payload p;
-    addVolumes(p, {raw}, {});
+    addVolumes(p, {raw}, {}, kYear);
     ASSERT_EQ(p.Vols.size(), 1u);
     EXPECT_EQ(p.Vols[0].GB, 476.9);
     EXPECT_EQ(p.Vols[0].Free, 12.3);
@@ -398,8 +400,8 @@ TEST(StorageStepsTest, VolumeOnTheNinthDriveHasNoLink) {
 
     Payload p;
     DiskIndex index;
-    addDrives(p, raw, index);
-    addVolumes(p, {vol}, index);
+    addDrives(p, raw, index, kYear);
+    addVolumes(p, {vol}, index, kYear);
     ASSERT_EQ(p.Vols.size(), 1u);
     EXPECT_EQ(p.Vols[0].D, 0);
     EXPECT_EQ(p.Vols[0].Kind, "");
@@ -410,11 +412,11 @@ TEST(StorageStepsTest, VolumeOnTheNinthDriveHasNoLink) {
 TEST(StorageStepsTest, VolumeFollowsTheLaterDriveWithTheSameNumber) {
     Payload p;
     DiskIndex index;
-    addDrives(p, {drive("SSD", "NVMe", "0"), drive("HDD", "11", "0")}, index);
+    addDrives(p, {drive("SSD", "NVMe", "0"), drive("HDD", "11", "0")}, index, kYear);
     rawVol vol = letter("C:");
     vol.DT = 3;
     vol.DN = "0";
-    addVolumes(p, {vol}, index);
+    addVolumes(p, {vol}, index, kYear);
     ASSERT_EQ(p.Disks.size(), 2u);
     ASSERT_EQ(p.Vols.size(), 1u);
     EXPECT_EQ(p.Vols[0].D, 2);

@@ -9,7 +9,8 @@ strictly (one line, strict JSON, the 13 keys), then each fact Wine's WMI or
 this machine gives is compared with the record, never with a value typed in
 here. Fields Wine cannot provide are listed in EXPECTED_ABSENT with their
 reason; one of them filled fails too, so that it gets noticed and moved to
-the checked fields. --constrained: the shell ran in ConstrainedLanguage
+the checked fields; what no check compares is in NOT_COMPARED, with its
+reason. --constrained: the shell ran in ConstrainedLanguage
 mode, so the members of CONSTRAINED_ABSENT must be absent too. Prints one
 line per check; exit status 1 when any fails.
 """
@@ -49,6 +50,16 @@ EXPECTED_ABSENT = [
     ("m.avOn", MISSING, "Wine has no root/SecurityCenter2 namespace"),
     ("m.defOn", MISSING, "no Get-MpComputerStatus (Defender commands) in PowerShell 7 under Wine"),
     ("m.defSigDays", MISSING, "no Get-MpComputerStatus (Defender commands) in PowerShell 7 under Wine"),
+]
+
+# What the record holds that no check here compares, with the reason. The
+# checkers' test changes every member the collector writes (its fixture
+# records) and wants a check to fail, unless the member is listed here.
+NOT_COMPARED = [
+    ("sys.chassis", "facts.vbs does not ask Win32_SystemEnclosure"),
+    ("gpu[].vram", "the collector reads it from the display-class registry, which facts.vbs does not read"),
+    ("gpu[].drv", "the program does not read it; no payload member carries it"),
+    ("vols[].sys", "facts.vbs does not tell which letter holds Windows"),
 ]
 
 

@@ -79,6 +79,54 @@ def good_record(threads, memory):
         "hw": {"u": "3D1219C7-C4C5-404A-AA1F-6D2A48ADFDA4", "g": "b51f069d-3533-431d-84ad-489164b48953"},
     }
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "collector", "fixtures")
+
+
+def member_paths(value, prefix=""):
+    """The paths ("a.b", "a[].b") of the members that hold no block, in
+    every entry of a list of blocks."""
+    if isinstance(value, dict):
+        for key, sub in value.items():
+            yield from member_paths(sub, f"{prefix}.{key}" if prefix else key)
+    elif isinstance(value, list) and any(isinstance(e, dict) for e in value):
+        for entry in value:
+            for key, sub in (entry.items() if isinstance(entry, dict) else ()):
+                yield from member_paths(sub, f"{prefix}[].{key}")
+    else:
+        yield prefix
+
+
+def with_member_changed(record, path):
+    """The record with the member at path (in a list, in its first entry)
+    set to what no fact gives, made with its blocks where it is missing."""
+    changed = copy.deepcopy(record)
+    node = changed
+    segments = path.split("[].")
+    for i, segment in enumerate(segments):
+        keys = segment.split(".")
+        for key in keys[:-1]:
+            if not isinstance(node.get(key), dict):
+                node[key] = {}
+            node = node[key]
+        last = keys[-1]
+        if i < len(segments) - 1:
+            if not (isinstance(node.get(last), list) and node[last] and isinstance(node[last][0], dict)):
+                node[last] = [{}]
+            node = node[last][0]
+            continue
+        value = node.get(last, check_record.MISSING)
+        if isinstance(value, bool):
+            node[last] = not value
+        elif isinstance(value, (int, float)):
+            node[last] = -abs(value) * 1000 - 7
+        elif isinstance(value, str):
+            node[last] = value + "~"
+        elif isinstance(value, list):
+            node[last] = [-7]
+        else:  # null or missing
+            node[last] = "~"
+    return changed
+
 
 class RecordChecks(unittest.TestCase):
     def setUp(self):
@@ -142,6 +190,24 @@ class RecordChecks(unittest.TestCase):
                 code, failed = self.run_checks(json.dumps(record) + "\n")
                 self.assertEqual(code, 1)
                 self.assertTrue(any(check in line for line in failed), f"{check!r} not among {failed}")
+
+    def test_every_member_the_collector_writes_is_compared_or_listed(self):
+        good = good_record(self.threads, self.memory)
+        paths = set(member_paths(good))
+        for name in os.listdir(FIXTURES):
+            if name.endswith(".json") and not name.endswith(".payload.json"):
+                with open(os.path.join(FIXTURES, name)) as f:
+                    paths |= set(member_paths(json.load(f)))
+        not_compared = {path for path, _ in check_record.NOT_COMPARED}
+        for path in sorted(paths | not_compared):
+            with self.subTest(path):
+                code, failed = self.run_checks(json.dumps(with_member_changed(good, path)) + "\n")
+                if path in not_compared:
+                    self.assertEqual(code, 0, f"{path} is in NOT_COMPARED, yet a check fails: {failed}")
+                else:
+                    self.assertEqual(code, 1, f"{path}: no check compares it with Wine's facts; check it "
+                                              "(facts.vbs, check_record.py), or list it in EXPECTED_ABSENT "
+                                              "or NOT_COMPARED with the reason")
 
     def test_a_hotfix_date_the_facts_cannot_pin_down_fails_rather_than_drops_the_check(self):
         with open(self.facts) as f:
